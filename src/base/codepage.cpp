@@ -1,0 +1,87 @@
+#include "base/codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <map>
+#include <utility>
+
+#include "base/error.h"
+
+namespace vestra::base {
+namespace {
+
+std::string iconv_name(int code_page) {
+    if (code_page == 65001) return "UTF-8";
+    if (code_page == 1252) return "WINDOWS-1252";
+    return "CP" + std::to_string(code_page);
+}
+
+// One converter per direction and code page per thread: opening one costs more than
+// a short conversion.
+iconv_t converter(int code_page, bool to_ansi) {
+    thread_local std::map<std::pair<int, bool>, iconv_t> cache;
+    auto key = std::make_pair(code_page, to_ansi);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const std::string ansi = iconv_name(code_page);
+    iconv_t cd = to_ansi ? iconv_open(ansi.c_str(), "UTF-8") : iconv_open("UTF-8", ansi.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw Error(errors::invalid_argument, "unknown code page " + std::to_string(code_page));
+    cache.emplace(key, cd);
+    return cd;
+}
+
+std::string convert(std::string_view in, iconv_t cd, bool to_ansi) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    out.resize(in.size() * 2 + 16);
+    char* src = const_cast<char*>(in.data());
+    size_t src_left = in.size();
+    size_t done = 0;
+    while (src_left > 0) {
+        char* dst = out.data() + done;
+        size_t dst_left = out.size() - done;
+        const size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+        done = out.size() - dst_left;
+        if (r != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        // EILSEQ or EINVAL (a sequence cut short at the end): one "?" for the bad
+        // character, then go on after it.
+        if (done + 1 > out.size()) out.resize(out.size() * 2);
+        out[done++] = '?';
+        size_t skip = 1;
+        if (to_ansi) {  // skip the whole UTF-8 character
+            const auto lead = static_cast<unsigned char>(*src);
+            skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (skip > src_left) skip = src_left;
+        }
+        src += skip;
+        src_left -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(done);
+    return out;
+}
+
+bool is_ascii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string to_ansi(std::string_view utf8, int code_page) {
+    if (is_ascii(utf8)) return std::string(utf8);
+    return convert(utf8, converter(code_page, true), true);
+}
+
+std::string from_ansi(std::string_view bytes, int code_page) {
+    if (is_ascii(bytes)) return std::string(bytes);
+    return convert(bytes, converter(code_page, false), false);
+}
+
+}  // namespace vestra::base

@@ -1,0 +1,16 @@
+#pragma once
+// The machine's ANSI code page at the boundaries: files, URLs, command lines,
+// MD5 input and process output are bytes in it; inside, text is UTF-8.
+#include <string>
+#include <string_view>
+
+namespace vestra::base {
+
+inline constexpr int kDefaultCodePage = 936;
+
+// UTF-8 -> ANSI bytes; a character the code page lacks becomes "?".
+std::string to_ansi(std::string_view utf8, int code_page = kDefaultCodePage);
+// ANSI bytes -> UTF-8; a byte sequence that is not valid in the code page becomes "?".
+std::string from_ansi(std::string_view bytes, int code_page = kDefaultCodePage);
+
+}  // namespace vestra::base

@@ -1,0 +1,42 @@
+#pragma once
+// What a component module exports, in the shape of an in-process server: a class
+// factory per class id, self-registration into the machine's class registry, and
+// an unload test.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com/object.h"
+
+namespace vestra::com {
+
+using HResult = int32_t;
+inline constexpr HResult s_ok = 0;
+inline constexpr HResult s_false = 1;
+inline constexpr HResult class_not_available = static_cast<HResult>(0x80040111);
+inline constexpr HResult self_registration_failed = static_cast<HResult>(0x80040200);
+
+class ClassFactory {
+public:
+    virtual ~ClassFactory() = default;
+    virtual std::shared_ptr<Object> create() = 0;
+};
+
+// One class a module offers: its programmatic id ("vestra_m.host") and class id.
+struct ClassEntry {
+    std::string progid;
+    std::string clsid;
+    ClassFactory* factory;
+};
+
+// The export names, looked up with dlsym.
+inline constexpr const char* kGetClassObject = "DllGetClassObject";
+inline constexpr const char* kCanUnloadNow = "DllCanUnloadNow";
+inline constexpr const char* kRegisterServer = "DllRegisterServer";
+inline constexpr const char* kUnregisterServer = "DllUnregisterServer";
+
+using GetClassObjectFn = HResult (*)(const char* clsid, ClassFactory** factory);
+using PlainExportFn = HResult (*)();
+
+}  // namespace vestra::com

@@ -1,0 +1,46 @@
+#include "com/object.h"
+
+#include <strings.h>
+
+namespace vestra::com {
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+const MemberInfo* Object::find_member(std::string_view name, MemberKind kind) const {
+    const MemberInfo* fallback = nullptr;
+    for (const MemberInfo& m : members()) {
+        if (!same_name(m.name, name)) continue;
+        if (m.kind == kind) return &m;
+        if (kind == MemberKind::method && m.kind == MemberKind::property_get) fallback = &m;
+    }
+    return fallback;
+}
+
+CallResult Object::invoke(std::string_view name, std::vector<Variant>& args, MemberKind kind) {
+    CallResult result;
+    try {
+        const MemberInfo* member = find_member(name, kind);
+        if (!member)
+            throw base::Error(base::errors::unknown_name,
+                              "Object doesn't support this property or method: '" + std::string(name) + "'");
+        if (args.size() < member->min_args || args.size() > member->max_args)
+            throw base::Error(base::errors::bad_param_count,
+                              "Wrong number of arguments or invalid property assignment: '" + member->name + "'");
+        const size_t given = args.size();
+        args.resize(member->max_args);
+        result.value = call(*member, args);
+        args.resize(given);
+    } catch (const base::Error& e) {
+        result.error = e;
+    } catch (const std::exception& e) {
+        result.error = base::Error(base::errors::unspecified, e.what());
+    }
+    return result;
+}
+
+}  // namespace vestra::com

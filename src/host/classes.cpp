@@ -1,0 +1,41 @@
+#include "host/classes.h"
+
+#include <functional>
+
+#include "host/host_object.h"
+
+namespace vestra::host {
+using service::frame::Build;
+
+namespace {
+
+class Factory : public com::ClassFactory {
+public:
+    explicit Factory(std::function<std::shared_ptr<com::Object>()> make) : make_(std::move(make)) {}
+    std::shared_ptr<com::Object> create() override { return make_(); }
+
+private:
+    std::function<std::shared_ptr<com::Object>()> make_;
+};
+
+}  // namespace
+
+ModuleClasses module_classes(Build build, const std::filesystem::path& component_folder) {
+    ModuleClasses module;
+    auto add = [&](std::string progid, std::string clsid, std::function<std::shared_ptr<com::Object>()> make) {
+        module.factories.push_back(std::make_unique<Factory>(std::move(make)));
+        module.entries.push_back({std::move(progid), std::move(clsid), module.factories.back().get()});
+    };
+    if (build == Build::master) {
+        add("vestra_m.host", "{6A1C0E52-3B7D-4F20-9C11-2B5E7A9D0A01}", [component_folder] {
+            return std::make_shared<HostObject>(Build::master, component_folder);
+        });
+    } else {
+        add("vestra_c.host", "{6A1C0E52-3B7D-4F20-9C11-2B5E7A9D0C01}", [component_folder] {
+            return std::make_shared<HostObject>(Build::controlled, component_folder);
+        });
+    }
+    return module;
+}
+
+}  // namespace vestra::host

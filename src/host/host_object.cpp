@@ -1,0 +1,50 @@
+#include "host/host_object.h"
+
+#include <span>
+
+#include "host/member_specs.h"
+#include "service/frame/dispatch.h"
+
+namespace vestra::host {
+using service::frame::Build;
+
+namespace {
+
+std::vector<com::MemberInfo> build_members(Build build) {
+    std::vector<com::MemberInfo> members;
+    const Only skip = build == Build::master ? Only::controlled : Only::master;
+    for (const MemberSpec& spec : host_member_specs()) {
+        if (spec.only == skip) continue;
+        com::MemberInfo info;
+        info.name = std::string(spec.name);
+        info.kind = spec.kind == Kind::property_get ? com::MemberKind::property_get : com::MemberKind::method;
+        info.framed = spec.framed == Framed::yes;
+        info.min_args = spec.params.size();
+        // Frame arguments may be left off: missing ones are Empty, so the call runs here.
+        info.max_args = spec.params.size() + (info.framed ? service::frame::frame_arg_count(build) : 0);
+        members.push_back(std::move(info));
+    }
+    return members;
+}
+
+}  // namespace
+
+const std::vector<com::MemberInfo>& host_members(Build build) {
+    static const std::vector<com::MemberInfo> master = build_members(Build::master);
+    static const std::vector<com::MemberInfo> controlled = build_members(Build::controlled);
+    return build == Build::master ? master : controlled;
+}
+
+HostObject::HostObject(Build build, std::filesystem::path component_folder,
+                       std::shared_ptr<platform::machine::Machine> machine)
+    : session_(build, std::move(component_folder), std::move(machine)) {}
+
+const std::vector<com::MemberInfo>& HostObject::members() const { return host_members(session_.build()); }
+
+base::Variant HostObject::call(const com::MemberInfo& member, std::vector<base::Variant>& args) {
+    std::span<base::Variant> all(args);
+    return service::frame::run_member(session_, member.name, member.framed, all.first(member.min_args),
+                                      all.subspan(member.min_args));
+}
+
+}  // namespace vestra::host

@@ -1,0 +1,112 @@
+#include "platform/inet/http_get.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace vestra::platform::inet {
+namespace {
+
+constexpr const char* agent_name = "vestra";
+constexpr const char* allowed_protocols = "http,https";
+constexpr long max_redirects = 10;
+constexpr long connect_timeout_s = 60;
+constexpr long receive_timeout_s = 60;
+
+bool curl_ready() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ready;
+}
+
+// Bytes that may stand raw in a path or query. Left out on purpose: '%' (the caller
+// never pre-encodes), '#' (it would cut the query short as a fragment) and '+' (form
+// decoders read it as a space).
+bool stands_raw(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+        case '-': case '.': case '_': case '~':
+        case ':': case '/': case '?': case '@':
+        case '!': case '$': case '&': case '\'': case '(': case ')':
+        case '*': case ',': case ';': case '=':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Scheme, host and port stay as they are; everything after them is encoded byte by byte.
+std::optional<std::string> request_url(std::string_view url) {
+    const auto scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos) return std::nullopt;
+    const auto authority_end = std::min(url.find_first_of("/?#", scheme_end + 3), url.size());
+
+    std::string out(url.substr(0, authority_end));
+    const std::string_view rest = url.substr(authority_end);
+    if (!rest.empty() && rest.front() != '/' && rest.front() != '?') out += '/';
+    static constexpr char hex[] = "0123456789ABCDEF";
+    bool in_query = false;
+    for (const char ch : rest) {
+        const auto c = static_cast<unsigned char>(ch);
+        // A second "?" is legal but some servers refuse it; encoded it decodes the same.
+        const bool raw = stands_raw(c) && !(c == '?' && in_query);
+        if (c == '?') in_query = true;
+        if (raw) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+size_t append_body(char* data, size_t size, size_t count, void* body) {
+    const size_t bytes = size * count;
+    try {
+        static_cast<std::string*>(body)->append(data, bytes);
+    } catch (...) {
+        return 0;  // makes curl stop with a write error
+    }
+    return bytes;
+}
+
+template <typename T>
+bool set(CURL* handle, CURLoption option, T value) {
+    return curl_easy_setopt(handle, option, value) == CURLE_OK;
+}
+
+}  // namespace
+
+std::optional<std::string> http_get(std::string_view url_bytes) {
+    const auto url = request_url(url_bytes);
+    if (!url || !curl_ready()) return std::nullopt;
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
+                                                                      &curl_easy_cleanup);
+    if (!handle) return std::nullopt;
+
+    CURL* h = handle.get();
+    std::string body;
+    const bool configured =
+        set(h, CURLOPT_URL, url->c_str()) &&
+        set(h, CURLOPT_PATH_AS_IS, 1L) &&
+        set(h, CURLOPT_PROTOCOLS_STR, allowed_protocols) &&
+        set(h, CURLOPT_REDIR_PROTOCOLS_STR, allowed_protocols) &&
+        set(h, CURLOPT_FOLLOWLOCATION, 1L) &&
+        set(h, CURLOPT_MAXREDIRS, max_redirects) &&
+        set(h, CURLOPT_USERAGENT, agent_name) &&
+        set(h, CURLOPT_NOSIGNAL, 1L) &&
+        set(h, CURLOPT_CONNECTTIMEOUT, connect_timeout_s) &&
+        set(h, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
+        set(h, CURLOPT_LOW_SPEED_TIME, receive_timeout_s) &&
+        set(h, CURLOPT_WRITEFUNCTION, &append_body) &&
+        set(h, CURLOPT_WRITEDATA, static_cast<void*>(&body));
+    if (!configured || curl_easy_perform(h) != CURLE_OK) return std::nullopt;
+    return body;
+}
+
+}  // namespace vestra::platform::inet

@@ -1,0 +1,16 @@
+#pragma once
+// WinINet-style HTTP GET: the forward channel's transport.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vestra::platform::inet {
+
+// The URL arrives as the bytes the caller built (ANSI bytes, not UTF-8) and is never
+// pre-encoded: bytes that cannot stand raw in a request target are percent-encoded on
+// the way, so the page gets back exactly these bytes. Returns the whole response body
+// as raw bytes whatever the HTTP status; std::nullopt when the session, connection or
+// request fails, including a body cut off part way.
+std::optional<std::string> http_get(std::string_view url_bytes);
+
+}  // namespace vestra::platform::inet

@@ -1,0 +1,49 @@
+#include "platform/machine/fault_rules.h"
+
+#include "base/error.h"
+
+namespace vestra::platform::machine {
+
+void migrate_fault_rules(Store& store) {
+    store.migrate("fault_rules", {
+        "CREATE TABLE fault_rules (id INTEGER PRIMARY KEY, layer TEXT NOT NULL COLLATE NOCASE,"
+        " operation TEXT NOT NULL COLLATE NOCASE, target TEXT NOT NULL, number INTEGER NOT NULL,"
+        " description TEXT NOT NULL)",
+        "CREATE INDEX fault_rules_by_layer ON fault_rules(layer)",
+    });
+}
+
+int64_t add_fault_rule(Store& store, const FaultRule& rule) {
+    store.prepare("INSERT INTO fault_rules(layer, operation, target, number, description) VALUES(?, ?, ?, ?, ?)")
+        .bind(1, rule.layer)
+        .bind(2, rule.operation)
+        .bind(3, rule.target)
+        .bind(4, rule.number)
+        .bind(5, rule.description)
+        .run();
+    return store.last_insert_id();
+}
+
+std::vector<FaultRule> list_fault_rules(Store& store) {
+    std::vector<FaultRule> rules;
+    auto q = store.prepare("SELECT id, layer, operation, target, number, description FROM fault_rules ORDER BY id");
+    while (q.step())
+        rules.push_back({q.integer(0), q.text(1), q.text(2), q.text(3), static_cast<int32_t>(q.integer(4)), q.text(5)});
+    return rules;
+}
+
+void remove_fault_rule(Store& store, int64_t id) {
+    store.prepare("DELETE FROM fault_rules WHERE id = ?").bind(1, id).run();
+}
+
+void clear_fault_rules(Store& store) { store.exec("DELETE FROM fault_rules"); }
+
+void raise_matching_fault(Store& store, std::string_view layer, std::string_view operation, std::string_view target) {
+    auto q = store.prepare(
+        "SELECT number, description FROM fault_rules WHERE layer = ?1 AND (operation = ?2 OR operation = '*')"
+        " AND ?3 GLOB target ORDER BY id LIMIT 1");
+    q.bind(1, layer).bind(2, operation).bind(3, target);
+    if (q.step()) throw base::Error(static_cast<int32_t>(q.integer(0)), q.text(1));
+}
+
+}  // namespace vestra::platform::machine

@@ -1,0 +1,63 @@
+#include "platform/machine/machine.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+
+#include "base/codepage.h"
+#include "base/error.h"
+#include "platform/machine/fault_rules.h"
+#include "platform/machine/settings.h"
+
+namespace vestra::platform::machine {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStoreFile = "machine.db";
+
+}  // namespace
+
+fs::path Machine::default_root() {
+    if (const char* env = std::getenv("VESTRA_MACHINE"); env && *env) return env;
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : "/root") / ".vestra" / "machine";
+}
+
+std::shared_ptr<Machine> Machine::open_default() { return open(default_root()); }
+
+std::shared_ptr<Machine> Machine::open(const fs::path& root) {
+    return std::make_shared<Machine>(root, false);
+}
+
+std::shared_ptr<Machine> Machine::create(const fs::path& root) {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec) throw base::Error(base::errors::path_not_found, "cannot create " + root.string() + ": " + ec.message());
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, ec);
+    auto machine = std::make_shared<Machine>(root, true);
+    seed_settings(*machine);
+    return machine;
+}
+
+Machine::Machine(const fs::path& root, bool create) : root_(root), store_(root / kStoreFile, create) {
+    migrate_settings(store_);
+    migrate_fault_rules(store_);
+}
+
+std::string Machine::setting(std::string_view key) const { return read_setting(store_, key); }
+
+void Machine::set_setting(std::string_view key, std::string_view value) { write_setting(store_, key, value); }
+
+int Machine::code_page() const {
+    const std::string text = setting("code_page");
+    const int cp = text.empty() ? 0 : std::atoi(text.c_str());
+    return cp > 0 ? cp : base::kDefaultCodePage;
+}
+
+void Machine::check_fault(std::string_view layer, std::string_view operation, std::string_view target) {
+    raise_matching_fault(store_, layer, operation, target);
+}
+
+}  // namespace vestra::platform::machine

@@ -1,0 +1,21 @@
+#include "platform/machine/provision.h"
+
+#include "base/error.h"
+#include "platform/fs/paths.h"
+
+namespace vestra::platform::machine {
+namespace stdfs = std::filesystem;
+
+void provision(Machine& machine, const stdfs::path& programs_dir) {
+    stdfs::create_directories(fs::drive_root(machine, 'c'));
+    const auto system32 = fs::host_path(machine, machine.setting("windir") + "\\System32");
+    if (!system32) throw base::Error(base::errors::path_not_found, "windir is not a full Windows path");
+    stdfs::create_directories(*system32);
+    std::error_code ec;
+    for (stdfs::directory_iterator it(programs_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        stdfs::copy_file(it->path(), *system32 / it->path().filename(), stdfs::copy_options::overwrite_existing);
+    }
+}
+
+}  // namespace vestra::platform::machine

@@ -1,0 +1,57 @@
+#include "platform/machine/settings.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <map>
+
+#include "platform/machine/machine.h"
+
+namespace vestra::platform::machine {
+namespace {
+
+const std::map<std::string, std::string, std::less<>>& defaults() {
+    static const std::map<std::string, std::string, std::less<>> values = {
+        {"code_page", "936"},
+        {"windir", "C:\\WINDOWS"},
+    };
+    return values;
+}
+
+// A NetBIOS name: upper case, at most 15 characters, no dots.
+std::string netbios_name_of_host() {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || !*host) return "VESTRA-HOST";
+    std::string name;
+    for (const char* p = host; *p && *p != '.' && name.size() < 15; ++p)
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    return name;
+}
+
+}  // namespace
+
+void migrate_settings(Store& store) {
+    store.migrate("settings", {"CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)"});
+}
+
+std::string read_setting(Store& store, std::string_view key) {
+    auto q = store.prepare("SELECT value FROM settings WHERE key = ?");
+    q.bind(1, key);
+    if (q.step()) return q.text(0);
+    const auto& d = defaults();
+    auto it = d.find(key);
+    return it == d.end() ? std::string() : it->second;
+}
+
+void write_setting(Store& store, std::string_view key, std::string_view value) {
+    store.prepare("INSERT INTO settings(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+        .bind(1, key)
+        .bind(2, value)
+        .run();
+}
+
+void seed_settings(Machine& machine) {
+    if (machine.setting("computer_name").empty()) machine.set_setting("computer_name", netbios_name_of_host());
+}
+
+}  // namespace vestra::platform::machine

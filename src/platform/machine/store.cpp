@@ -1,0 +1,150 @@
+#include "platform/machine/store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "base/error.h"
+
+namespace vestra::platform::machine {
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, std::string_view what) {
+    throw base::Error(base::errors::unspecified,
+                      std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+        fail(db, "machine store: prepare");
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+
+Statement& Statement::bind(int index, std::string_view text) {
+    if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(db_, "machine store: bind");
+    return *this;
+}
+
+Statement& Statement::bind(int index, int64_t number) {
+    if (sqlite3_bind_int64(stmt_, index, number) != SQLITE_OK) fail(db_, "machine store: bind");
+    return *this;
+}
+
+Statement& Statement::bind_blob(int index, const void* data, size_t size) {
+    if (sqlite3_bind_blob(stmt_, index, data, static_cast<int>(size), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(db_, "machine store: bind");
+    return *this;
+}
+
+Statement& Statement::bind_null(int index) {
+    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) fail(db_, "machine store: bind");
+    return *this;
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(db_, "machine store: step");
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+std::string Statement::text(int column) const {
+    const auto* p = sqlite3_column_text(stmt_, column);
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
+}
+
+int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+bool Statement::is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+std::vector<uint8_t> Statement::blob(int column) const {
+    const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, column));
+    return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(stmt_, column)) : std::vector<uint8_t>();
+}
+
+Store::Store(const std::filesystem::path& file, bool create) {
+    if (create) {
+        // Create the file ourselves so that it is never readable by others.
+        const int fd = ::open(file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) throw base::Error(base::errors::path_not_found, "cannot create " + file.string());
+        ::close(fd);
+    } else if (!std::filesystem::exists(file)) {
+        throw base::Error(base::errors::path_not_found, "no machine store at " + file.string());
+    }
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw base::Error(base::errors::unspecified, "machine store: open: " + why);
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+    exec("CREATE TABLE IF NOT EXISTS schema_versions (layer TEXT PRIMARY KEY, version INTEGER NOT NULL)");
+}
+
+Store::~Store() { sqlite3_close(db_); }
+
+void Store::exec(std::string_view sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string why = message ? message : "error";
+        sqlite3_free(message);
+        throw base::Error(base::errors::unspecified, "machine store: " + why);
+    }
+}
+
+int64_t Store::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
+
+int Store::changes() const { return sqlite3_changes(db_); }
+
+void Store::migrate(std::string_view layer, const std::vector<std::string_view>& steps) {
+    if (std::find(migrated_.begin(), migrated_.end(), layer) != migrated_.end()) return;
+    auto current = [&] {
+        Statement q(db_, "SELECT version FROM schema_versions WHERE layer = ?");
+        q.bind(1, layer);
+        return q.step() ? static_cast<size_t>(q.integer(0)) : size_t{0};
+    };
+    if (current() < steps.size()) {
+        Transaction tx(*this);
+        // Another process may have migrated while we waited for the lock.
+        for (size_t v = current(); v < steps.size(); ++v) exec(steps[v]);
+        Statement up(db_, "INSERT INTO schema_versions(layer, version) VALUES(?, ?) "
+                          "ON CONFLICT(layer) DO UPDATE SET version = excluded.version");
+        up.bind(1, layer).bind(2, static_cast<int64_t>(steps.size())).run();
+        tx.commit();
+    }
+    migrated_.emplace_back(layer);
+}
+
+Store::Transaction::Transaction(Store& store) : store_(store) { store_.exec("BEGIN IMMEDIATE"); }
+
+Store::Transaction::~Transaction() {
+    if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Store::Transaction::commit() {
+    store_.exec("COMMIT");
+    done_ = true;
+}
+
+}  // namespace vestra::platform::machine

@@ -1,0 +1,81 @@
+#pragma once
+// The machine's store: one SQLite database that holds what Windows keeps in its
+// own stores. WAL and a busy time-out let separate processes share it safely.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vestra::platform::machine {
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+
+    // Binding by position, from 1.
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, int64_t number);
+    Statement& bind_blob(int index, const void* data, size_t size);
+    Statement& bind_null(int index);
+
+    // Steps once; true while a row is there.
+    bool step();
+    // Runs to the end (for statements without rows).
+    void run();
+    void reset();
+
+    std::string text(int column) const;
+    int64_t integer(int column) const;
+    bool is_null(int column) const;
+    std::vector<uint8_t> blob(int column) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Store {
+public:
+    // Opens (creating when asked) the database file, mode 0600.
+    Store(const std::filesystem::path& file, bool create);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    void exec(std::string_view sql);
+    Statement prepare(std::string_view sql) { return Statement(db_, sql); }
+    int64_t last_insert_id() const;
+    int changes() const;
+
+    // Brings one layer's tables up to date: `steps[i]` takes the layer from
+    // version i to i + 1. Each layer keeps its own version, so layers add tables
+    // without knowing of each other. Cheap once done (checked once per Store).
+    void migrate(std::string_view layer, const std::vector<std::string_view>& steps);
+
+    // A write transaction taken at once (BEGIN IMMEDIATE), rolled back unless
+    // committed.
+    class Transaction {
+    public:
+        explicit Transaction(Store& store);
+        ~Transaction();
+        void commit();
+
+    private:
+        Store& store_;
+        bool done_ = false;
+    };
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<std::string> migrated_;
+};
+
+}  // namespace vestra::platform::machine

@@ -1,0 +1,22 @@
+#include "service/frame/bodies.h"
+
+#include <map>
+
+namespace vestra::service::frame {
+namespace {
+
+std::map<std::string_view, Body>& table() {
+    static std::map<std::string_view, Body> bodies;
+    return bodies;
+}
+
+}  // namespace
+
+void register_body(const Body& body) { table().emplace(body.name, body); }
+
+const Body* find_body(std::string_view name) {
+    auto it = table().find(name);
+    return it == table().end() ? nullptr : &it->second;
+}
+
+}  // namespace vestra::service::frame

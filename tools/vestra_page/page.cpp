@@ -1,0 +1,95 @@
+#include "tools/vestra_page/page.h"
+
+#include <vector>
+
+#include "base/codepage.h"
+#include "com/registry.h"
+
+namespace vestra::tools::page {
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percent_decode(std::string_view raw) {
+    std::string out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size()) {
+            const int hi = hex_value(raw[i + 1]), lo = hex_value(raw[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += raw[i];
+    }
+    return out;
+}
+
+// The raw value after "vestrahost=": the master sends the fields unescaped, so an
+// "&" inside one belongs to the value, which runs to the end of the query.
+std::string raw_vestrahost(std::string_view query) {
+    constexpr std::string_view key = "vestrahost=";
+    const auto at = query.find(key);
+    if (at == std::string_view::npos || (at != 0 && query[at - 1] != '&')) return {};
+    return std::string(query.substr(at + key.size()));
+}
+
+std::vector<std::string> split_fields(const std::string& value) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t at; (at = value.find('_', start)) != std::string::npos; start = at + 1)
+        fields.push_back(value.substr(start, at - start));
+    fields.push_back(value.substr(start));
+    return fields;
+}
+
+Answer not_found() { return Answer{404, "not found", "text/plain"}; }
+
+}  // namespace
+
+Answer answer(std::string_view target, const std::string& peer) {
+    const auto question = target.find('?');
+    const std::string_view path = target.substr(0, question);
+    const std::string_view query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+    const auto dot = path.rfind('.');
+    if (path.size() < 2 || path[0] != '/' || dot == std::string_view::npos || dot < 2) return not_found();
+    const std::string member(path.substr(1, dot - 1));
+
+    auto machine = platform::machine::Machine::open_default();
+    auto host = com::create_object(*machine, "vestra_c.host");
+    const com::MemberInfo* info = host->find_member(member);
+    const bool hostval = info && info->name == "hostval";
+    if (!info || (!info->framed && !hostval)) return not_found();
+
+    std::vector<base::Variant> args;
+    if (!hostval) {
+        const int code_page = machine->code_page();
+        const std::vector<std::string> fields =
+            split_fields(base::from_ansi(percent_decode(raw_vestrahost(query)), code_page));
+        // The fields are the member's own arguments, then the request token, then
+        // the access digest; the page adds the peer's address.
+        for (size_t i = 0; i + 2 < fields.size(); ++i) args.emplace_back(fields[i]);
+        args.emplace_back(peer);
+        args.emplace_back(fields.back());
+    }
+    const com::CallResult result = host->invoke(info->name, args);
+    Answer reply;
+    if (!result.ok()) {
+        reply.status = 500;
+        reply.body = "error " + std::to_string(result.error->number()) + ": " + result.error->description();
+    } else if (result.value.is<base::Array>()) {
+        for (const auto& e : result.value.get<base::Array>()) reply.body += base::to_text(e) + "\n";
+    } else {
+        reply.body = base::to_text(result.value);
+    }
+    reply.body = base::to_ansi(reply.body, machine->code_page());
+    return reply;
+}
+
+}  // namespace vestra::tools::page

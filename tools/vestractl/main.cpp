@@ -1,0 +1,107 @@
+// vestractl: the script host that stands in for the panel. Creates an object by
+// programmatic id, calls one member with text arguments and prints the result.
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "com/events.h"
+#include "com/registry.h"
+
+namespace {
+using namespace vestra;
+
+const char* kUsage =
+    "usage: vestractl [--events] <progid> <member> [arg ...]\n"
+    "       vestractl --register <module.so>\n"
+    "       vestractl --unregister <module.so>\n"
+    "\n"
+    "Creates <progid> (for example vestra_m.host) on the machine named by $VESTRA_MACHINE\n"
+    "(default ~/.vestra/machine), calls <member> with the arguments as texts, and prints the\n"
+    "text form of the result on stdout (an array: one element a line). A raised error is\n"
+    "printed on stderr as 'error <number>: <description>' with exit status 1.\n"
+    "  --events      print every event the object raises during the call, one line each:\n"
+    "                'event <name> <argument texts joined by |>' on stdout, before the result\n"
+    "  --register    call the module's DllRegisterServer (as regsvr32 does)\n"
+    "  --unregister  call the module's DllUnregisterServer\n";
+
+void print_result(const base::Variant& value) {
+    if (value.is<base::Array>()) {
+        for (const base::Variant& e : value.get<base::Array>()) std::cout << base::to_text(e) << "\n";
+        return;
+    }
+    std::cout << base::to_text(value) << "\n";
+}
+
+std::string event_line(std::string_view name, const std::vector<base::Variant>& args) {
+    std::string line = "event " + std::string(name);
+    for (size_t i = 0; i < args.size(); ++i) {
+        line += i ? "|" : " ";
+        try {
+            line += base::to_text(args[i]);
+        } catch (const base::Error&) {
+            line += "?";
+        }
+    }
+    return line;
+}
+
+int run(int argc, char** argv) {
+    int at = 1;
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        std::cout << kUsage;
+        return argc < 2 ? 2 : 0;
+    }
+    if (!std::strcmp(argv[1], "--register") || !std::strcmp(argv[1], "--unregister")) {
+        if (argc != 3) {
+            std::cerr << kUsage;
+            return 2;
+        }
+        const bool reg = !std::strcmp(argv[1], "--register");
+        const std::string module = std::filesystem::absolute(argv[2]).string();
+        const com::HResult hr = com::call_module_export(module, reg ? com::kRegisterServer : com::kUnregisterServer);
+        if (hr != com::s_ok) {
+            std::cerr << "error " << hr << ": " << (reg ? "DllRegisterServer" : "DllUnregisterServer") << " failed\n";
+            return 1;
+        }
+        return 0;
+    }
+    bool events = false;
+    if (!std::strcmp(argv[at], "--events")) {
+        events = true;
+        ++at;
+    }
+    if (argc - at < 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    auto object = com::CreateObject(argv[at]);
+    if (events && object->events())
+        object->events()->connect([](std::string_view name, std::vector<base::Variant>& args) {
+            std::cout << event_line(name, args) << "\n";
+        });
+    std::vector<base::Variant> args;
+    for (int i = at + 2; i < argc; ++i) args.emplace_back(std::string(argv[i]));
+    const com::CallResult result = object->invoke(argv[at + 1], args);
+    if (!result.ok()) {
+        std::cout.flush();
+        std::cerr << "error " << result.error->number() << ": " << result.error->description() << "\n";
+        return 1;
+    }
+    print_result(result.value);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const base::Error& e) {
+        std::cerr << "error " << e.number() << ": " << e.description() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << "\n";
+        return 1;
+    }
+}
