@@ -162,7 +162,7 @@ TEST_F(HttpGetTest, RawBytesArriveEncodedOnlyWhereNeeded) {
     };
     const Case cases[] = {
         {"/echo.asp?vestrahost=a b#c_d&e=f", "/echo.asp?vestrahost=a%20b%23c_d&e=f"},
-        {"/echo.asp?vestrahost=100%_%41?x=1", "/echo.asp?vestrahost=100%25_%2541?x=1"},
+        {"/echo.asp?vestrahost=100%_%41?x=1", "/echo.asp?vestrahost=100%25_%2541%3Fx=1"},  // a second "?" goes encoded
         {"/echo.asp?vestrahost=\xD6\xD0\xCE\xC4_1", "/echo.asp?vestrahost=%D6%D0%CE%C4_1"},
         {"/echo.asp?vestrahost=\x01\t\x7f\"<>\\^`{|}[]+",
          "/echo.asp?vestrahost=%01%09%7F%22%3C%3E%5C%5E%60%7B%7C%7D%5B%5D%2B"},

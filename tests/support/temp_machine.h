@@ -1,0 +1,37 @@
+#pragma once
+// Each test gets its own emulated machine and component folder, removed afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "com/object.h"
+#include "host/host_object.h"
+#include "platform/machine/machine.h"
+
+namespace vestra::testing {
+
+class TempMachine : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A `host` of the given build on this machine and component folder.
+    std::shared_ptr<host::HostObject> make_host(service::frame::Build build = service::frame::Build::master);
+    // Calls a member of a master `host` (no frame arguments: it runs here).
+    com::CallResult call(std::string_view member, std::vector<base::Variant> args);
+    // The host path of a Windows path on this machine (the path must be valid).
+    std::filesystem::path win(std::string_view windows_path);
+
+    std::filesystem::path dir;        // everything of the test lies below it
+    std::filesystem::path component;  // the component folder
+    std::shared_ptr<platform::machine::Machine> machine;
+    std::shared_ptr<host::HostObject> host;  // a master host, made in SetUp
+};
+
+// Text form of a call's value, or "error N" when it raised.
+std::string text_of(const com::CallResult& result);
+
+}  // namespace vestra::testing
