@@ -19,4 +19,10 @@ const Body* find_body(std::string_view name) {
     return it == table().end() ? nullptr : &it->second;
 }
 
+std::vector<Body> registered_bodies() {
+    std::vector<Body> all;
+    for (const auto& [name, body] : table()) all.push_back(body);
+    return all;
+}
+
 }  // namespace vestra::service::frame

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "service/frame/call_context.h"
 
@@ -23,6 +24,8 @@ struct Body {
 void register_body(const Body& body);
 // nullptr when no body of that exact name is registered.
 const Body* find_body(std::string_view name);
+// Every registered body, by name.
+std::vector<Body> registered_bodies();
 
 namespace detail {
 

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test; then the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+BUILD_DIR=build scripts/build.sh
+ctest --test-dir build -j"$jobs" --output-on-failure
+if [ "${VESTRA_SKIP_ASAN:-}" != 1 ]; then
+  BUILD_DIR=build-asan BUILD_TYPE=Asan scripts/build.sh
+  ctest --test-dir build-asan -j"$jobs" --output-on-failure
+fi

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "base/codepage.h"
+#include "base/date.h"
+#include "base/error.h"
+#include "base/number.h"
+#include "base/variant.h"
+
+namespace vestra::base {
+namespace {
+
+TEST(VariantText, EachKindHasItsForwardingForm) {
+    const struct {
+        Variant value;
+        std::string text;
+    } cases[] = {
+        {Variant(), ""},
+        {Variant(Null{}), ""},
+        {Variant(int16_t{-7}), "-7"},
+        {Variant(int32_t{-191083}), "-191083"},
+        {Variant(0.5), "0.5"},
+        {Variant(1e20), "1E+20"},
+        {Variant(true), "True"},
+        {Variant(false), "False"},
+        {Variant("a_b"), "a_b"},
+        {Variant(Bytes{'h', 'i'}), "hi"},
+        {Variant(*make_date({2026, 12, 16, 9, 5, 3})), "2026/12/16 9:05:03"},
+        {Variant(*make_date({2026, 1, 2, 0, 0, 0})), "2026/1/2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(to_text(c.value), c.text);
+}
+
+TEST(VariantText, ArraysAndObjectsHaveNone) {
+    try {
+        to_text(Variant(Array{Variant("x")}));
+        FAIL() << "an array has no text form";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), errors::type_mismatch);
+    }
+}
+
+TEST(VariantNumber, NumbersAndTheirDecimalTextsMatch) {
+    const struct {
+        Variant value;
+        std::optional<double> number;
+    } cases[] = {
+        {Variant(int16_t{1}), 1},   {Variant("1"), 1},        {Variant(" 42 "), 42},  {Variant("-3"), -3},
+        {Variant("2.5"), 2.5},      {Variant(""), std::nullopt}, {Variant("1a"), std::nullopt},
+        {Variant("0x10"), std::nullopt}, {Variant("1e3"), std::nullopt}, {Variant("-"), std::nullopt},
+        {Variant(), 0},             {Variant(Null{}), std::nullopt}, {Variant(true), -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(number_of(c.value), c.number) << to_text(c.value);
+    EXPECT_TRUE(equals_number(Variant("4"), 4));
+    EXPECT_FALSE(equals_number(Variant("4.5"), 4));
+    EXPECT_EQ(whole_number_of(Variant("4.5")), std::nullopt);
+    EXPECT_EQ(whole_number_of(Variant("123456789012")), 123456789012LL);
+}
+
+TEST(CodePage, ChineseRoundTripsThroughGbk) {
+    const std::string gbk = to_ansi("中文网站");
+    EXPECT_EQ(gbk, "\xD6\xD0\xCE\xC4\xCD\xF8\xD5\xBE");
+    EXPECT_EQ(from_ansi(gbk), "中文网站");
+    EXPECT_EQ(to_ansi("plain"), "plain");
+}
+
+TEST(CodePage, WhatTheCodePageLacksBecomesAQuestionMark) {
+    EXPECT_EQ(to_ansi("a😀b"), "a?b");
+    EXPECT_EQ(from_ansi("a\xFF"), "a?");  // a lead byte cut short at the end
+    EXPECT_EQ(to_ansi("é", 1252), "\xE9");
+}
+
+TEST(Dates, FieldsRoundTripAndBadFieldsAreRefused) {
+    const DateTime f{2024, 2, 29, 23, 59, 59};
+    ASSERT_TRUE(make_date(f));
+    EXPECT_EQ(date_fields(*make_date(f)), f);
+    EXPECT_FALSE(make_date({2023, 2, 29, 0, 0, 0}));
+    EXPECT_FALSE(make_date({2024, 13, 1, 0, 0, 0}));
+    EXPECT_DOUBLE_EQ(make_date({1899, 12, 30, 0, 0, 0})->days, 0);
+    EXPECT_DOUBLE_EQ(make_date({1970, 1, 1, 12, 0, 0})->days, 25569.5);
+}
+
+}  // namespace
+}  // namespace vestra::base

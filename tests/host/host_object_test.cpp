@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "host/member_specs.h"
+#include "service/frame/bodies.h"
+#include "support/temp_machine.h"
+
+namespace vestra::host {
+namespace {
+using base::Variant;
+using service::frame::Build;
+
+TEST(HostBodies, EveryBodyMatchesItsMemberByNameAndParameters) {
+    for (const auto& body : service::frame::registered_bodies()) {
+        bool found = false;
+        for (const MemberSpec& spec : host_member_specs())
+            if (spec.name == body.name) {
+                found = true;
+                EXPECT_EQ(body.arity, spec.params.size()) << body.name;
+            }
+        EXPECT_TRUE(found) << body.name << " is no member of host";
+    }
+}
+
+TEST(HostMembers, BuildsDifferOnlyWhereTheyShould) {
+    const auto& m = host_members(Build::master);
+    const auto& c = host_members(Build::controlled);
+    EXPECT_EQ(m.front().name, "ComputerName");
+    EXPECT_EQ(m.back().name, "OpenURL");
+    auto find = [](const std::vector<com::MemberInfo>& list, std::string_view name) {
+        for (const auto& i : list)
+            if (i.name == name) return &i;
+        return static_cast<const com::MemberInfo*>(nullptr);
+    };
+    EXPECT_TRUE(find(m, "pingurl"));
+    EXPECT_FALSE(find(c, "pingurl"));
+    EXPECT_EQ(find(m, "createsite")->max_args, 26u + 4);
+    EXPECT_EQ(find(c, "createsite")->max_args, 26u + 2);
+    EXPECT_EQ(find(m, "hostval")->max_args, 3u);
+    EXPECT_EQ(find(c, "hostval")->max_args, 0u);
+}
+
+class HostMd5 : public testing::TempMachine {};
+
+TEST_F(HostMd5, IncrementalStepsWorkOnTheObjectsArea) {
+    EXPECT_TRUE(call("MD5Init", {}).ok());
+    EXPECT_EQ(testing::text_of(call("RegisterB", {})), "-271733879");
+    base::Bytes bytes(200);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    const base::Bytes first(bytes.begin(), bytes.begin() + 60), second(bytes.begin() + 60, bytes.end());
+    EXPECT_TRUE(call("MD5Update", {Variant("60"), Variant(first)}).ok());
+    EXPECT_TRUE(call("MD5Update", {Variant(int32_t{140}), Variant(second)}).ok());
+    EXPECT_TRUE(call("MD5Final", {}).ok());
+    const std::string incremental = testing::text_of(call("GetValues", {}));
+    EXPECT_TRUE(call("MD5Init", {}).ok());
+    EXPECT_TRUE(call("MD5Update", {Variant(int32_t{200}), Variant(bytes)}).ok());
+    EXPECT_TRUE(call("MD5Final", {}).ok());
+    EXPECT_EQ(testing::text_of(call("GetValues", {})), incremental);
+}
+
+TEST_F(HostMd5, UpdateChecksTheLengthBeforeTouchingTheArea) {
+    call("MD5Init", {});
+    for (const char* length : {"-1", "4", "x"}) {
+        const auto r = call("MD5Update", {Variant(length), Variant(base::Bytes{1, 2, 3})});
+        EXPECT_FALSE(r.ok()) << length;
+    }
+    call("MD5Final", {});
+    EXPECT_EQ(testing::text_of(call("GetValues", {})), "D41D8CD98F00B204E9800998ECF8427E");
+}
+
+TEST_F(HostMd5, LongLeftRotateWritesBack) {
+    std::vector<Variant> args{Variant(int32_t{-2147483647}), Variant("33")};
+    const auto r = host->invoke("LongLeftRotate", args);
+    EXPECT_EQ(r.value, Variant(int32_t{3}));
+    EXPECT_EQ(args[0], Variant(int32_t{3}));
+    EXPECT_EQ(args[1], Variant(int32_t{1}));
+    std::vector<Variant> negative{Variant(int32_t{5}), Variant(int32_t{-3})};
+    EXPECT_EQ(host->invoke("LongLeftRotate", negative).value, Variant(int32_t{5}));
+    EXPECT_EQ(negative[1], Variant(int32_t{-3}));
+}
+
+TEST_F(HostMd5, FileDigestReadsMachinePaths) {
+    std::filesystem::create_directories(win("C:\\data"));
+    std::ofstream(win("C:\\data") / "f.bin", std::ios::binary) << std::string(64, 'a');
+    EXPECT_EQ(testing::text_of(call("Md5_File_Calc", {Variant("c:/DATA/F.bin")})), "014842D480B571495A4A0363793F7367");
+    EXPECT_EQ(testing::text_of(call("Md5_File_Calc", {Variant("C:\\data\\none.bin")})), "");
+    EXPECT_EQ(testing::text_of(call("Md5_File_Calc", {Variant("relative.bin")})), "");
+    EXPECT_EQ(testing::text_of(call("Md5_String_Calc", {Variant("中文")})), "BCCE109775E8E1972E9F5FCDA3E12895");
+}
+
+TEST_F(HostMd5, MembersWithoutBodyRaiseNotImplemented) {
+    for (const MemberSpec& spec : host_member_specs()) {
+        if (spec.only == Only::controlled || service::frame::find_body(spec.name)) continue;
+        std::vector<Variant> args(spec.params.size(), Variant(""));
+        const auto r = host->invoke(spec.name, args);
+        ASSERT_FALSE(r.ok()) << spec.name;
+        EXPECT_EQ(r.error->number(), base::errors::not_implemented) << spec.name;
+    }
+}
+
+}  // namespace
+}  // namespace vestra::host
