@@ -19,8 +19,14 @@ std::string iconv_name(int code_page) {
 
 // One converter per direction and code page per thread: opening one costs more than
 // a short conversion.
+struct ConverterCache : std::map<std::pair<int, bool>, iconv_t> {
+    ~ConverterCache() {
+        for (auto& [key, cd] : *this) iconv_close(cd);
+    }
+};
+
 iconv_t converter(int code_page, bool to_ansi) {
-    thread_local std::map<std::pair<int, bool>, iconv_t> cache;
+    thread_local ConverterCache cache;
     auto key = std::make_pair(code_page, to_ansi);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     const std::string ansi = iconv_name(code_page);

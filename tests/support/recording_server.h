@@ -13,12 +13,10 @@ namespace vestra::testing {
 class RecordingServer {
 public:
     RecordingServer() {
-        server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        // Recorded before answering, so a target is there once the client has its answer.
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             targets_.push_back(req.target);
-        });
-        server_.Get(".*", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard lock(mutex_);
             res.status = status_;
             res.set_content(body_, "text/html");
         });
