@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "admin/cmdline/cmdline_object.h"
 #include "host/host_object.h"
 
 namespace vestra::host {
@@ -30,6 +31,8 @@ ModuleClasses module_classes(Build build, const std::filesystem::path& component
         add("vestra_m.host", "{6A1C0E52-3B7D-4F20-9C11-2B5E7A9D0A01}", [component_folder] {
             return std::make_shared<HostObject>(Build::master, component_folder);
         });
+        add("vestra_m.cmdline", "{6A1C0E52-3B7D-4F20-9C11-2B5E7A9D0A02}",
+            [] { return std::make_shared<admin::cmdline::CmdlineObject>(); });
     } else {
         add("vestra_c.host", "{6A1C0E52-3B7D-4F20-9C11-2B5E7A9D0C01}", [component_folder] {
             return std::make_shared<HostObject>(Build::controlled, component_folder);

@@ -13,13 +13,16 @@ using service::frame::Build;
 
 TEST(HostBodies, EveryBodyMatchesItsMemberByNameAndParameters) {
     for (const auto& body : service::frame::registered_bodies()) {
+        size_t widest = 0;
         bool found = false;
         for (const MemberSpec& spec : host_member_specs())
             if (spec.name == body.name) {
                 found = true;
-                EXPECT_EQ(body.arity, spec.params.size()) << body.name;
+                widest = std::max(widest, spec.params.size());
             }
         EXPECT_TRUE(found) << body.name << " is no member of host";
+        // A member whose forms differ by build has one body with the wider form.
+        EXPECT_EQ(body.arity, widest) << body.name;
     }
 }
 

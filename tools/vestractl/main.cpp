@@ -21,7 +21,8 @@ const char* kUsage =
     "text form of the result on stdout (an array: one element a line). A raised error is\n"
     "printed on stderr as 'error <number>: <description>' with exit status 1.\n"
     "  --events      print every event the object raises during the call, one line each:\n"
-    "                'event <name> <argument texts joined by |>' on stdout, before the result\n"
+    "                'event <name> <argument texts joined by |>' on stdout, before the result;\n"
+    "                in argument texts a backslash is written \\\\, a CR \\r and a LF \\n\n"
     "  --register    call the module's DllRegisterServer (as regsvr32 does)\n"
     "  --unregister  call the module's DllUnregisterServer\n";
 
@@ -33,12 +34,24 @@ void print_result(const base::Variant& value) {
     std::cout << base::to_text(value) << "\n";
 }
 
+// Keeps an event on its one line: line ends inside its texts are written as escapes.
+std::string one_line(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
 std::string event_line(std::string_view name, const std::vector<base::Variant>& args) {
     std::string line = "event " + std::string(name);
     for (size_t i = 0; i < args.size(); ++i) {
         line += i ? "|" : " ";
         try {
-            line += base::to_text(args[i]);
+            line += one_line(base::to_text(args[i]));
         } catch (const base::Error&) {
             line += "?";
         }

@@ -3,69 +3,93 @@
 #include <strings.h>
 
 #include <cctype>
-#include <string>
-#include <vector>
 
 namespace vestra::platform::fs {
 namespace stdfs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> components(std::string_view rest) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : rest) {
-        if (c == '\\' || c == '/') {
-            if (!part.empty()) parts.push_back(std::move(part));
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(std::move(part));
-    return parts;
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// Characters Windows refuses inside a name (":" would name a stream).
+bool valid_name(std::string_view name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*')
+            return false;
+    return true;
 }
 
-// The entry of `folder` whose name equals `name` without regard to case; the
-// name as given when there is none (a path about to be created).
+// The entry of `folder` that is the same name as `name`: the exact one when there
+// is one, else the first matching one in byte order (so the choice is stable);
+// the name as given when there is none (a path about to be created).
 std::string matching_entry(const stdfs::path& folder, const std::string& name) {
     std::error_code ec;
     if (stdfs::exists(stdfs::symlink_status(folder / name, ec))) return name;
+    std::string best;
     for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (entry.size() == name.size() && strcasecmp(entry.c_str(), name.c_str()) == 0) return entry;
+        std::string entry = it->path().filename().string();
+        if (same_name(entry, name) && (best.empty() || entry < best)) best = std::move(entry);
     }
-    return name;
+    return best.empty() ? name : best;
 }
 
 }  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool ends_with_separator(std::string_view windows_path) {
+    return !windows_path.empty() && is_separator(windows_path.back());
+}
+
+std::optional<WindowsPath> parse_windows_path(std::string_view text) {
+    if (text.size() < 3 || text[1] != ':' || !std::isalpha(static_cast<unsigned char>(text[0])) ||
+        !is_separator(text[2]))
+        return std::nullopt;
+    WindowsPath path;
+    path.drive = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    size_t at = 3;
+    while (at <= text.size()) {
+        size_t end = at;
+        while (end < text.size() && !is_separator(text[end])) ++end;
+        std::string name(text.substr(at, end - at));
+        at = end + 1;
+        if (name == "..") {
+            if (path.names.empty()) return std::nullopt;
+            path.names.pop_back();
+            continue;
+        }
+        // Windows drops trailing dots and blanks of a name ("." among them).
+        while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+        if (name.empty()) continue;
+        if (!valid_name(name)) return std::nullopt;
+        path.names.push_back(std::move(name));
+    }
+    return path;
+}
 
 stdfs::path drive_root(machine::Machine& machine, char letter) {
     return machine.root() / "drives" / std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
 }
 
-std::optional<stdfs::path> host_path(machine::Machine& machine, std::string_view windows_path) {
-    if (windows_path.size() < 2 || windows_path[1] != ':' || !std::isalpha(static_cast<unsigned char>(windows_path[0])))
+std::optional<std::string> windows_path_of(machine::Machine& machine, const stdfs::path& host) {
+    const stdfs::path relative = host.lexically_relative(machine.root() / "drives");
+    auto part = relative.begin();
+    if (part == relative.end() || part->string().size() != 1 || !std::isalpha(static_cast<unsigned char>(part->string()[0])))
         return std::nullopt;
-    const std::string_view rest = windows_path.substr(2);
-    // "C:foo" is relative to the drive's current folder: not a path we can place.
-    if (!rest.empty() && rest[0] != '\\' && rest[0] != '/') return std::nullopt;
-    std::vector<std::string> resolved;
-    for (std::string& part : components(rest)) {
-        // Windows drops trailing dots and blanks of a name.
-        while (!part.empty() && (part.back() == '.' || part.back() == ' ') && part != "." && part != "..")
-            part.pop_back();
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (resolved.empty()) return std::nullopt;
-            resolved.pop_back();
-            continue;
-        }
-        if (part.find('\0') != std::string::npos) return std::nullopt;
-        resolved.push_back(std::move(part));
-    }
-    stdfs::path host = drive_root(machine, windows_path[0]);
-    for (const std::string& part : resolved) host /= matching_entry(host, part);
+    std::string path(1, static_cast<char>(std::toupper(static_cast<unsigned char>(part->string()[0]))));
+    path += ":";
+    if (++part == relative.end()) return path + "\\";
+    for (; part != relative.end(); ++part) path += "\\" + part->string();
+    return path;
+}
+
+std::optional<stdfs::path> host_path(machine::Machine& machine, std::string_view windows_path) {
+    const auto parsed = parse_windows_path(windows_path);
+    if (!parsed) return std::nullopt;
+    stdfs::path host = drive_root(machine, parsed->drive);
+    for (const std::string& name : parsed->names) host /= matching_entry(host, name);
     return host;
 }
 

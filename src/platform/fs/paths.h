@@ -1,21 +1,49 @@
 #pragma once
 // Windows paths on the emulated machine: "D:\www\a" lies in the machine's folder
 // drives/d/www/a. Drive letters and names match without regard to case; "\" and
-// "/" both separate. Relative, UNC and empty paths do not exist.
+// "/" both separate. Relative, drive-relative ("C:", "C:x"), UNC and empty paths
+// do not exist, nor do names holding a character Windows refuses in a name.
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/machine.h"
 
 namespace vestra::platform::fs {
 
+// A full Windows path taken apart: the drive letter (lower case) and the names
+// below the drive root, with "." and ".." resolved, repeated separators counted
+// once and the trailing dots and blanks that Windows drops from a name dropped.
+struct WindowsPath {
+    char drive = 0;
+    std::vector<std::string> names;
+};
+
+// nullopt when the text cannot name anything on the machine (see above, and
+// ".." above the drive root).
+std::optional<WindowsPath> parse_windows_path(std::string_view windows_path);
+
+// True when the text ends with a separator ("D:\web\"), which names an existing
+// folder as the target of a copy or move.
+bool ends_with_separator(std::string_view windows_path);
+
 // The folder that holds drive `letter` (any case).
 std::filesystem::path drive_root(machine::Machine& machine, char letter);
 
 // The host path of a Windows path, or nullopt when the path cannot exist on the
-// machine (relative, UNC, empty, no drive, or ".." above the drive root). Each
-// existing component is matched without regard to case; the rest is kept as given.
+// machine. Each existing component is matched without regard to case; the rest
+// is kept as given. A plain text mapping: the file operations (files.h) resolve
+// paths themselves and never pass through a symbolic link.
 std::optional<std::filesystem::path> host_path(machine::Machine& machine, std::string_view windows_path);
+
+// The Windows path of a host path on one of the machine's drives ("D:\web\a",
+// a drive root "D:\"); nullopt for a host path outside the drives.
+std::optional<std::string> windows_path_of(machine::Machine& machine, const std::filesystem::path& host);
+
+// Whether two names are the same name on Windows (ASCII letters without regard
+// to case).
+bool same_name(std::string_view a, std::string_view b);
 
 }  // namespace vestra::platform::fs

@@ -13,6 +13,8 @@
 namespace vestra::platform::machine {
 namespace fs = std::filesystem;
 
+void migrate_drives(Store& store);  // machine_drives.cpp
+
 namespace {
 
 constexpr const char* kStoreFile = "machine.db";
@@ -44,6 +46,7 @@ std::shared_ptr<Machine> Machine::create(const fs::path& root) {
 Machine::Machine(const fs::path& root, bool create) : root_(root), store_(root / kStoreFile, create) {
     migrate_settings(store_);
     migrate_fault_rules(store_);
+    migrate_drives(store_);
 }
 
 std::string Machine::setting(std::string_view key) const { return read_setting(store_, key); }

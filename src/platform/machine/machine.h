@@ -2,14 +2,25 @@
 // The emulated Windows machine: a root folder holding the drives and one store
 // with everything Windows keeps in its own stores. Every platform layer works
 // over one Machine.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/store.h"
 
 namespace vestra::platform::machine {
+
+// A drive's geometry as GetDiskFreeSpace reports it.
+struct DriveGeometry {
+    uint32_t bytes_per_sector = 512;
+    uint32_t sectors_per_cluster = 8;
+    uint32_t cluster_size() const { return bytes_per_sector * sectors_per_cluster; }
+    bool operator==(const DriveGeometry&) const = default;
+};
 
 class Machine {
 public:
@@ -28,8 +39,27 @@ public:
     std::string setting(std::string_view key) const;
     void set_setting(std::string_view key, std::string_view value);
 
+    // The NetBIOS name (upper case, at most 15 characters).
     std::string computer_name() const { return setting("computer_name"); }
     int code_page() const;
+    // The Windows folder as a Windows path ("C:\WINDOWS").
+    std::string windir() const { return setting("windir"); }
+
+    // Drives are the folders drives/<letter> under the root; letters any case.
+    std::filesystem::path drive_folder(char letter) const;
+    std::vector<char> drives() const;  // lower-case letters, sorted
+    void add_drive(char letter);        // makes its folder
+    // The geometry of an existing drive (512 x 8 unless set); nullopt when the
+    // machine has no such drive.
+    std::optional<DriveGeometry> drive_geometry(char letter);
+    void set_drive_geometry(char letter, const DriveGeometry& geometry);
+
+    // Moments are seconds since the Unix epoch; their local form is the host's
+    // time zone (see clock.h). Each figure is the setting when it is set (tests),
+    // else read from Linux.
+    int64_t now() const;                // setting "clock", else the real clock
+    int64_t boot_time() const;          // setting "boot_time", else /proc/stat btime
+    int64_t free_memory_mb() const;     // setting "free_memory_mb", else MemAvailable
 
     // Raises the error of the first fault rule that names this call, if any.
     void check_fault(std::string_view layer, std::string_view operation, std::string_view target);

@@ -14,6 +14,8 @@ const std::map<std::string, std::string, std::less<>>& defaults() {
     static const std::map<std::string, std::string, std::less<>> values = {
         {"code_page", "936"},
         {"windir", "C:\\WINDOWS"},
+        {"os_caption", "Microsoft(R) Windows(R) Server 2003, Enterprise Edition"},
+        {"os_version", "5.2.3790"},
     };
     return values;
 }

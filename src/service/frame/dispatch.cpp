@@ -11,10 +11,15 @@ namespace {
 Variant run_body(Session& session, std::string_view name, std::span<Variant> own, std::span<const Variant> frame) {
     const Body* body = find_body(name);
     if (!body) throw base::Error(base::errors::not_implemented, std::string(name) + " is not implemented yet");
-    if (body->arity != own.size())
+    if (body->arity < own.size())
         throw base::Error(base::errors::bad_param_count, "Wrong number of arguments: '" + std::string(name) + "'");
     CallContext call(session, std::vector<Variant>(frame.begin(), frame.end()));
-    return body->fn(call, own);
+    if (body->arity == own.size()) return body->fn(call, own);
+    // One body serves a member whose forms differ by build (hostval): the form with
+    // fewer parameters leaves the rest Empty.
+    std::vector<Variant> padded(own.begin(), own.end());
+    padded.resize(body->arity);
+    return body->fn(call, padded);
 }
 
 }  // namespace

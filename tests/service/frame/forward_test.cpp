@@ -59,7 +59,7 @@ TEST_F(Forward, RequestsCarryTheOwnArgumentsTokenAndDigest) {
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(base::to_text(r.value), "1");
         EXPECT_TRUE(r.value.is_text()) << "a forwarded result is always the answer text";
-        EXPECT_EQ(last_target(), c.target + tail);
+        EXPECT_EQ(last_target(), c.target + tail) << ::testing::PrintToString(server.targets());
     }
 }
 

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Sites end to end: createsite through the master makes a site on the controlled
+# server (shown: site node, bindings, folders, account, FTP folder), AddDomain
+# adds a host name, deletesite takes it all away again.
+#
+# Usage:
+#   scripts/demo_sites.sh WORK PORT PASSWORD
+#       WORK holds master/{machine,component} and controlled/{machine,component}
+#       as scripts/demo.sh makes them (vestra_m and vestra_c registered, the
+#       controlled access file written for PASSWORD), and vestra-page serves the
+#       controlled machine on 127.0.0.1:PORT.
+#   scripts/demo_sites.sh
+#       builds and sets up such two sides itself, then runs the same.
+# Environment: BUILD_DIR (default build) names the build whose bin/ is used.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=$PWD/${BUILD_DIR:-build}/bin
+
+own_setup=""
+if [ $# -eq 0 ]; then
+  own_setup=1
+  scripts/install-deps.sh
+  BUILD_DIR=${BUILD_DIR:-build} scripts/build.sh >/dev/null
+  work=$(mktemp -d /tmp/vestra-sites-XXXXXX)
+  password="demo-password"
+  page_pid=""
+  cleanup() { [ -n "$page_pid" ] && kill "$page_pid" 2>/dev/null; rm -rf "$work"; }
+  trap cleanup EXIT
+  for side in master:vestra_m.so controlled:vestra_c.so; do
+    name=${side%%:*} module=${side#*:}
+    mkdir -p "$work/$name/component"
+    cp "${BUILD_DIR:-build}/component/$module" "$work/$name/component/"
+    "$bin/vestra-machine" init "$work/$name/machine" >/dev/null
+    VESTRA_MACHINE="$work/$name/machine" "$bin/vestractl" --register "$work/$name/component/$module" >/dev/null
+  done
+  salt=$(cat "${BUILD_DIR:-build}/generated/access_salt.txt")
+  digest=$(VESTRA_MACHINE="$work/master/machine" "$bin/vestractl" vestra_m.host Md5_String_Calc "$salt$password")
+  printf '&%s&All_IP' "$digest" > "$work/controlled/component/pi_config.ini"
+  VESTRA_MACHINE="$work/controlled/machine" "$bin/vestra-page" --listen 127.0.0.1:0 > "$work/page.out" &
+  page_pid=$!
+  for _ in $(seq 100); do grep -q listening "$work/page.out" 2>/dev/null && break; sleep 0.05; done
+  port=$(sed -n 's/^listening .*:\([0-9]*\)$/\1/p' "$work/page.out")
+elif [ $# -eq 3 ]; then
+  work=$1 port=$2 password=$3
+else
+  sed -n '2,15p' "$0" >&2
+  exit 2
+fi
+
+# The panel's call on the master, forwarded to the controlled server.
+remote() { local member=$1; shift; VESTRA_MACHINE="$work/master/machine" "$bin/vestractl" vestra_m.host "$member" "$@" 127.0.0.1 "$password" asp "$port"; }
+# A look at the controlled machine itself.
+on_controlled() { VESTRA_MACHINE="$work/controlled/machine" "$bin/vestra-machine" "$@"; }
+title() { printf '\n== %s\n' "$1"; }
+www="$work/controlled/machine/drives/c/www"
+
+# A welcome template in the controlled component folder.
+mkdir -p "$work/controlled/component/welcome/default"
+printf '<html><body>Welcome to your new site</body></html>\n' > "$work/controlled/component/welcome/default/index.htm"
+
+title "master creatsitepath C:\\www -> controlled"
+remote creatsitepath 'C:\www'
+
+title "master createsite demo (wanted site 1) -> controlled"
+# ifid ftpid ftpuser password idip webport domain hostdomain doc iisnum maxnum spacenum
+# path iissapp cpubfb cputime cpucs log servuftpnum servupath csnum numid sdomain
+# usergroup quota webpage
+remote createsite 1 1 demo 'Site-Pa55' '' '' demo.cn example.com '' 100 512 50 \
+  'C:\www' 1 '' '' '' 1 0 '' 4 '' '' Users 1 default
+
+title "controlled: the site node (secrets masked)"
+on_controlled node W3SVC/1
+title "controlled: its root application"
+on_controlled node W3SVC/1/ROOT
+title "controlled: its application pool"
+on_controlled node W3SVC/AppPools/demo
+title "controlled: the home folder (C:\\www\\demo)"
+(cd "$www" && find demo | sort)
+title "controlled: the Windows account"
+on_controlled user demo
+title "controlled: its rights on the home folder"
+on_controlled acl 'C:\www\demo'
+title "controlled: the FTP account (IIS FTP folder)"
+on_controlled node MSFTPSVC/1/ROOT/demo
+
+title "master AddDomain 1 blog.demo.cn -> controlled"
+remote AddDomain 1 '' '' blog.demo.cn
+title "master listalldomain 1 -> controlled"
+remote listalldomain 1 1
+
+title "master deletesite 1 (with its files) -> controlled"
+# ifid ftpid iissapp servuftpnum servupath delfilenum sdomain quota
+remote deletesite 1 1 1 0 '' 1 '' 1
+title "controlled afterwards"
+gone() { if "$@" >/dev/null 2>&1; then echo "still there: ${*: -1}"; else echo "gone: ${*: -1}"; fi; }
+gone on_controlled node W3SVC/1
+gone on_controlled node W3SVC/AppPools/demo
+gone on_controlled node MSFTPSVC/1/ROOT/demo
+gone on_controlled user demo
+gone test -e "$www/demo"
+title "master deletesite 1 again -> controlled"
+remote deletesite 1 1 1 0 '' 1 '' 1
+[ -n "$own_setup" ] && echo
+exit 0

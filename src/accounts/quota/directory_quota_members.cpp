@@ -1,0 +1,77 @@
+// addquota, editquota, delquota: directory quotas through the directory quota
+// program, each command waited for; its exit code and any failure after the
+// program check are passed over.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "accounts/quota/dirquota_command.h"
+#include "base/pending_error.h"
+#include "platform/fs/files.h"
+#include "platform/process/process.h"
+#include "service/frame/bodies.h"
+
+namespace vestra::accounts::quota {
+namespace {
+
+using base::Variant;
+using service::frame::CallContext;
+
+constexpr int32_t kNoProgram = -226250;
+
+// The program's full Windows path, or nullopt when it is not there.
+std::optional<std::string> program(CallContext& call) {
+    const std::string path = call.machine().windir() + "\\System32\\dirquota.exe";
+    if (!platform::fs::file_exists(call.machine(), path)) return std::nullopt;
+    return path;
+}
+
+// Checks for the program, then runs the lines in order, each after the one
+// before has ended. An empty line (a limit that is no number) starts nothing.
+Variant run(CallContext& call, const std::function<std::vector<std::string>()>& build) {
+    base::PendingError error;
+    std::optional<std::string> exe;
+    if (!error.attempt([&] { exe = program(call); }) || !exe) return base::code(kNoProgram);
+    std::vector<std::string> lines;
+    error.attempt([&] { lines = build(); });
+    for (const std::string& line : lines)
+        if (!line.empty())
+            error.attempt([&] { platform::process::run_and_wait(call.machine(), quoted_argument(*exe) + " " + line); });
+    return base::ok();
+}
+
+std::string path_option(const Variant& path, const Variant& tph) {
+    return "/Path:" + quoted_argument(quota_target(base::to_text(path), base::to_text(tph)));
+}
+
+std::string with_limit(const Variant& spnum, const std::string& before, const std::string& after) {
+    const auto digits = limit_digits(spnum);
+    return digits ? before + " /limit:" + *digits + "mb" + after : std::string();
+}
+
+Variant addquota(CallContext& call, Variant& path, Variant& spnum, Variant& tph) {
+    return run(call, [&] {
+        const std::string target = path_option(path, tph);
+        return std::vector<std::string>{with_limit(spnum, "Quota Add " + target, ""),
+                                        "Quota Modify " + target + " /Reset-PeakUsage"};
+    });
+}
+
+Variant editquota(CallContext& call, Variant& path, Variant& spnum, Variant& tph) {
+    return run(call, [&] {
+        return std::vector<std::string>{with_limit(spnum, "Quota Modify " + path_option(path, tph), " /Reset-PeakUsage")};
+    });
+}
+
+Variant delquota(CallContext& call, Variant& path, Variant& tph) {
+    return run(call, [&] { return std::vector<std::string>{"Quota Delete " + path_option(path, tph) + " /Quiet"}; });
+}
+
+}  // namespace
+
+VESTRA_BODY(addquota);
+VESTRA_BODY(editquota);
+VESTRA_BODY(delquota);
+
+}  // namespace vestra::accounts::quota

@@ -1,0 +1,64 @@
+// disknum, disknumedit, disknumdel: a volume quota entry of an account through
+// the disk quota control. No step is trapped: the first that fails ends the
+// member and its error reaches the caller.
+#include <string>
+
+#include "base/error.h"
+#include "base/number.h"
+#include "platform/quota/volume_quota.h"
+#include "service/frame/bodies.h"
+
+namespace vestra::accounts::quota {
+namespace {
+
+using base::Variant;
+using platform::quota::DiskQuotaControl;
+using service::frame::CallContext;
+
+// The control opened on the volume of `path`: its first three characters ("D:\").
+DiskQuotaControl open_volume(CallContext& call, const Variant& path) {
+    DiskQuotaControl control(call.machine());
+    control.initialize(base::to_text(path).substr(0, 3), true);
+    return control;
+}
+
+// `spacenum` MB in bytes, worked out where the limit is put.
+double bytes_of(const Variant& spacenum) {
+    const auto mb = base::number_of(spacenum);
+    if (!mb) throw base::Error(base::errors::type_mismatch, "Type mismatch");
+    return *mb * 1024 * 1024;
+}
+
+void set_limits(platform::quota::QuotaUser& user, const Variant& spacenum) {
+    user.set_quota_limit(bytes_of(spacenum));
+    user.set_quota_threshold(bytes_of(spacenum));
+}
+
+Variant disknum(CallContext& call, Variant& ftpuser, Variant& path, Variant& spacenum) {
+    DiskQuotaControl control = open_volume(call, path);
+    control.add_user(base::to_text(ftpuser));
+    auto user = control.find_user(base::to_text(ftpuser));
+    set_limits(user, spacenum);
+    return base::ok();
+}
+
+Variant disknumedit(CallContext& call, Variant& ftpuser, Variant& path, Variant& spacenum) {
+    DiskQuotaControl control = open_volume(call, path);
+    auto user = control.find_user(base::to_text(ftpuser));
+    set_limits(user, spacenum);
+    return base::ok();
+}
+
+Variant disknumdel(CallContext& call, Variant& ftpuser, Variant& path) {
+    DiskQuotaControl control = open_volume(call, path);
+    control.delete_user(control.find_user(base::to_text(ftpuser)));
+    return base::ok();
+}
+
+}  // namespace
+
+VESTRA_BODY(disknum);
+VESTRA_BODY(disknumedit);
+VESTRA_BODY(disknumdel);
+
+}  // namespace vestra::accounts::quota

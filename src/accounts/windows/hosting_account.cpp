@@ -1,0 +1,101 @@
+// The hosting Windows account: create, change its password, delete.
+#include <optional>
+
+#include "accounts/windows/account_names.h"
+#include "accounts/windows/required.h"
+#include "base/date.h"
+#include "base/pending_error.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/system_calls.h"
+#include "platform/winnt/directory.h"
+#include "service/figures/figures.h"
+#include "service/frame/bodies.h"
+
+namespace vestra::accounts::windows {
+namespace {
+
+using base::Variant;
+using platform::winnt::Computer;
+using platform::winnt::Group;
+using platform::winnt::User;
+using service::frame::CallContext;
+
+// Password never expires; written as the whole flag word.
+constexpr int32_t kHostingAccountFlags = 0x10000;
+
+const Variant kFailed{int16_t{0}};
+
+std::string version_text() {
+    return std::to_string(service::figures::kVersionMajor) + "." + std::to_string(service::figures::kVersionMinor);
+}
+
+std::string full_name_text(const std::string& account) { return account + "主机账号-VESTRAHOST V" + version_text(); }
+
+std::string description_text(platform::machine::Machine& machine) {
+    const auto now = base::make_date(platform::machine::local_time(machine.now()));
+    if (!now) throw base::Error(base::errors::unspecified, "the local time cannot be read");
+    return "Vestra虚拟主机管理系统V" + version_text() + "版 创建于:" + base::date_text(*now);
+}
+
+// "WinNT://" + ComputerName; raises when the name cannot be read.
+std::string computer_path(platform::machine::Machine& machine) {
+    return "WinNT://" + platform::machine::get_computer_name(machine);
+}
+
+Variant ftppas(CallContext& call, Variant& ftpuser, Variant& password, Variant& usergroup) {
+    const auto name = account_name(ftpuser);
+    const auto group_name = account_name(usergroup);
+    if (!name || !group_name) return kFailed;
+    auto& machine = call.machine();
+    base::PendingError error;
+    std::optional<Computer> computer;
+    std::optional<User> user;
+    error.attempt([&] { computer = Computer::bind(machine, computer_path(machine)); });
+    error.attempt([&] { user = required(computer).create_user(*name); });
+    if (error.pending()) return kFailed;
+    error.attempt([&] { user->set_info(); });
+    error.attempt([&] { user->set_password(base::to_text(password)); });
+    error.attempt([&] { user->put_full_name(full_name_text(*name)); });
+    error.attempt([&] { user->put_description(description_text(machine)); });
+    error.attempt([&] { user->put_user_flags(kHostingAccountFlags); });
+    error.attempt([&] { user->set_info(); });
+    std::optional<Group> group;
+    error.attempt([&] { group = computer->get_group(*group_name); });
+    error.attempt([&] { required(group).add(computer_path(machine) + "/" + *name); });
+    return base::ok();
+}
+
+Variant ftppasdel(CallContext& call, Variant& ftpuser) {
+    const auto name = account_name(ftpuser);
+    if (!name) return kFailed;
+    auto& machine = call.machine();
+    base::PendingError error;
+    std::optional<Computer> computer;
+    error.attempt([&] { computer = Computer::bind(machine, computer_path(machine)); });
+    error.attempt([&] { required(computer).delete_user(*name); });
+    return error.pending() ? kFailed : base::ok();
+}
+
+Variant ftppasedit(CallContext& call, Variant& ftpuser, Variant& password) {
+    const auto name = account_name(ftpuser);
+    if (!name) return kFailed;
+    auto& machine = call.machine();
+    base::PendingError error;
+    std::optional<Computer> computer;
+    std::optional<User> user;
+    error.attempt([&] { computer = Computer::bind(machine, computer_path(machine)); });
+    error.attempt([&] { user = required(computer).get_user(*name); });
+    if (error.pending()) return kFailed;
+    // A refused password is not reported.
+    error.attempt([&] { user->set_password(base::to_text(password)); });
+    error.attempt([&] { user->set_info(); });
+    return base::ok();
+}
+
+}  // namespace
+
+VESTRA_BODY(ftppas);
+VESTRA_BODY(ftppasdel);
+VESTRA_BODY(ftppasedit);
+
+}  // namespace vestra::accounts::windows

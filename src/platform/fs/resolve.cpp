@@ -1,0 +1,183 @@
+#include "platform/fs/resolve.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/error.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+
+namespace vestra::platform::fs::detail {
+namespace stdfs = std::filesystem;
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The subfolder `name` of the open folder, matched without regard to case.
+Fd open_subfolder(int folder_fd, const std::string& name, std::string& matched) {
+    int fd = ::openat(folder_fd, name.c_str(), kFolderFlags);
+    if (fd < 0 && errno == ENOENT) {
+        const auto entry = find_entry(folder_fd, name);
+        if (!entry) return Fd();
+        matched = *entry;
+        fd = ::openat(folder_fd, matched.c_str(), kFolderFlags);
+    } else {
+        matched = name;
+    }
+    return Fd(fd);
+}
+
+}  // namespace
+
+Fd::~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+void fail(int32_t number) {
+    switch (number) {
+        case base::errors::file_not_found: throw base::Error(number, "File not found");
+        case base::errors::path_not_found: throw base::Error(number, "Path not found");
+        case errors::file_already_exists: throw base::Error(number, "File already exists");
+        case errors::permission_denied: throw base::Error(number, "Permission denied");
+        case errors::disk_full: throw base::Error(number, "Disk full");
+        default: throw base::Error(errors::path_file_access, "Path/File access error");
+    }
+}
+
+void fail_errno(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+        case ELOOP: fail(base::errors::path_not_found);
+        case EEXIST: fail(errors::file_already_exists);
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EBUSY:
+        case ETXTBSY: fail(errors::permission_denied);
+        case ENOSPC:
+        case EDQUOT: fail(errors::disk_full);
+        default: fail(errors::path_file_access);
+    }
+}
+
+std::optional<std::string> find_entry(int folder_fd, const std::string& name) {
+    struct stat st;
+    if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+    // A second descriptor of its own, so the scan does not move the caller's.
+    const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::optional<std::string> best;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view entry = e->d_name;
+        if (same_name(entry, name) && (!best || entry < *best)) best = std::string(entry);
+    }
+    ::closedir(dir);
+    return best;
+}
+
+std::vector<std::string> folder_names(int folder_fd) {
+    const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        fail_errno(err);
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) break;
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int err = errno;
+    ::closedir(dir);
+    if (err != 0) fail_errno(err);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int c = strcasecmp(a.c_str(), b.c_str());
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+Located locate(machine::Machine& machine, std::string_view windows_path) {
+    const auto parsed = parse_windows_path(windows_path);
+    if (!parsed) fail(base::errors::path_not_found);
+    Located item;
+    const stdfs::path drives = machine.root() / "drives";
+    const std::string letter(1, parsed->drive);
+    if (parsed->names.empty()) {
+        item.parent = Fd(::open(drives.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!item.parent.valid()) fail(base::errors::path_not_found);
+        item.name = item.given = letter;
+        item.host = drives / letter;
+        item.drive_root = true;
+        // A drive that is not there is no path: nothing may make it by accident.
+        const auto st = stat_item(item);
+        if (!st || !S_ISDIR(st->st_mode)) fail(base::errors::path_not_found);
+        return item;
+    }
+    item.host = drives / letter;
+    // The drive root itself may be a link (a drive mounted elsewhere).
+    Fd folder(::open(item.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) fail(base::errors::path_not_found);
+    for (size_t i = 0; i + 1 < parsed->names.size(); ++i) {
+        std::string matched;
+        Fd next = open_subfolder(folder.get(), parsed->names[i], matched);
+        if (!next.valid()) fail(base::errors::path_not_found);
+        item.host /= matched;
+        folder = std::move(next);
+    }
+    item.given = parsed->names.back();
+    item.name = find_entry(folder.get(), item.given).value_or(item.given);
+    item.host /= item.name;
+    item.parent = std::move(folder);
+    return item;
+}
+
+std::optional<struct stat> stat_item(const Located& item) {
+    struct stat st;
+    if (::fstatat(item.parent.get(), item.name.c_str(), &st, item.drive_root ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return st;
+}
+
+Fd open_folder(const Located& item) {
+    return Fd(::openat(item.parent.get(), item.name.c_str(), item.drive_root ? O_RDONLY | O_DIRECTORY | O_CLOEXEC
+                                                                              : kFolderFlags));
+}
+
+Fd open_machine_folder(machine::Machine& machine, const stdfs::path& relative) {
+    // "drives/<letter>" may be a link (a drive mounted elsewhere); below it none is followed.
+    auto part = relative.begin();
+    stdfs::path start = machine.root();
+    for (int i = 0; i < 2 && part != relative.end(); ++i, ++part) start /= *part;
+    Fd folder(::open(start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (; folder.valid() && part != relative.end(); ++part)
+        folder = Fd(::openat(folder.get(), part->c_str(), kFolderFlags));
+    return folder;
+}
+
+}  // namespace vestra::platform::fs::detail

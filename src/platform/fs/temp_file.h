@@ -1,0 +1,33 @@
+#pragma once
+// Inside the fs layer: a new file's content written beside its target under a
+// temporary name, then renamed over it, so a reader never sees half a file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vestra::platform::fs::detail {
+
+class TempFile {
+public:
+    // Creates the temporary file in the open folder (mode 0600 until finished).
+    explicit TempFile(int folder_fd);
+    // Removes the temporary file unless it was renamed.
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    void write(std::string_view bytes);
+    // Appends everything left to read from `fd`.
+    void copy_from(int fd);
+    // Gives it its mode and attribute marks, flushes it to disk when `sync`, closes it.
+    void finish(unsigned mode, uint32_t marks, bool sync);
+    // Renames it over `name` in the same folder.
+    void rename_to(const std::string& name);
+
+private:
+    int folder_fd_;
+    int fd_ = -1;
+    std::string name_;
+};
+
+}  // namespace vestra::platform::fs::detail

@@ -1,0 +1,213 @@
+#include "platform/winnt/directory.h"
+
+#include <strings.h>
+
+#include "platform/winnt/errors.h"
+#include "platform/winnt/password_hash.h"
+
+namespace vestra::platform::winnt {
+namespace {
+
+constexpr std::string_view kProvider = "WinNT://";
+constexpr size_t kMaxNameLength = 20;
+constexpr size_t kMaxPasswordLength = 256;
+// Signs Windows refuses in an account name, beside control characters.
+constexpr const char* kRefused = "\"[]:;|=,+*?<>@";
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+size_t characters(std::string_view utf8) {
+    size_t n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Names that would change the meaning of a provider path.
+void check_path_name(std::string_view name) {
+    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos)
+        throw errors::invalid_path();
+}
+
+// The platform's rule for a new account name.
+void check_new_name(std::string_view name) {
+    check_path_name(name);
+    bool only_dots_and_blanks = true;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F || std::string_view(kRefused).find(static_cast<char>(c)) != std::string_view::npos)
+            throw errors::invalid_name();
+        only_dots_and_blanks = only_dots_and_blanks && (c == '.' || c == ' ');
+    }
+    if (only_dots_and_blanks || characters(name) > kMaxNameLength)
+        throw errors::invalid_name();
+}
+
+std::optional<Account> find_kind(Machine& machine, std::string_view name, AccountKind kind) {
+    auto account = find_account(machine, name);
+    if (account && account->kind != kind) return std::nullopt;
+    return account;
+}
+
+}  // namespace
+
+// --- Computer -----------------------------------------------------------------
+
+Computer Computer::bind(Machine& machine, std::string_view path) {
+    migrate_accounts(machine);
+    machine.check_fault("winnt", "Bind", path);
+    if (!path.starts_with(kProvider)) throw errors::invalid_path();
+    const std::string_view computer = path.substr(kProvider.size());
+    if (computer.empty() || computer.find('/') != std::string_view::npos)
+        throw errors::invalid_path();
+    const std::string own = machine.computer_name();
+    if (!same_name(computer, own)) throw base::Error(errors::network_path_not_found, "The network path was not found.");
+    return Computer(machine, own);
+}
+
+User Computer::create_user(std::string_view name) {
+    machine_->check_fault("winnt", "Create", child_path(name));
+    check_new_name(name);
+    User user(*machine_, computer_, std::string(name));
+    user.stored_.user_flags = kNewUserFlags;
+    return user;
+}
+
+User Computer::get_user(std::string_view name) {
+    machine_->check_fault("winnt", "GetObject", child_path(name));
+    check_path_name(name);
+    auto account = find_kind(*machine_, name, AccountKind::user);
+    if (!account) throw errors::user_missing();
+    User user(*machine_, computer_, account->name);
+    user.stored_ = std::move(*account);
+    return user;
+}
+
+Group Computer::get_group(std::string_view name) {
+    machine_->check_fault("winnt", "GetObject", child_path(name));
+    check_path_name(name);
+    auto account = find_kind(*machine_, name, AccountKind::group);
+    if (!account) throw errors::group_missing();
+    return Group(*machine_, computer_, std::move(*account));
+}
+
+void Computer::delete_user(std::string_view name) {
+    machine_->check_fault("winnt", "Delete", child_path(name));
+    check_path_name(name);
+    auto account = find_kind(*machine_, name, AccountKind::user);
+    if (!account) throw errors::user_missing();
+    if (account->sid.ends_with("-500") || account->sid.ends_with("-501"))
+        throw base::Error(errors::special_account, "Cannot perform this operation on built-in accounts.");
+    if (!delete_account(*machine_, account->id)) throw errors::user_missing();
+}
+
+// --- User ---------------------------------------------------------------------
+
+std::string User::path() const { return std::string(kProvider) + computer_ + "/" + name_; }
+
+void User::check(std::string_view operation) { machine_->check_fault("winnt", operation, path()); }
+
+void User::put_full_name(std::string_view value) {
+    check("Put");
+    full_name_ = std::string(value);
+}
+
+void User::put_description(std::string_view value) {
+    check("Put");
+    description_ = std::string(value);
+}
+
+void User::put_user_flags(int32_t value) {
+    check("Put");
+    user_flags_ = value;
+}
+
+void User::set_info() {
+    check("SetInfo");
+    if (stored_.id == 0) {
+        const int64_t id = insert_user(*machine_, name_, full_name(), description(), user_flags());
+        auto account = find_account(*machine_, name_);
+        if (!account || account->id != id) throw errors::user_missing();
+        stored_ = std::move(*account);
+    } else if (!update_user(*machine_, stored_.id, full_name(), description(), user_flags())) {
+        throw errors::user_missing();
+    } else {
+        stored_.full_name = full_name();
+        stored_.description = description();
+        stored_.user_flags = user_flags();
+    }
+    full_name_.reset();
+    description_.reset();
+    user_flags_.reset();
+}
+
+void User::set_password(std::string_view password) {
+    check("SetPassword");
+    if (stored_.id == 0) throw base::Error(errors::object_unbound, "The object has not been bound to the actual directory object");
+    if (password.find('\0') != std::string_view::npos || characters(password) > kMaxPasswordLength)
+        throw base::Error(errors::password_refused,
+                          "The password does not meet the password policy requirements.");
+    if (!set_password_hash(*machine_, stored_.id, hash_password(password))) throw errors::user_missing();
+}
+
+std::vector<std::string> User::groups() {
+    check("Groups");
+    std::vector<std::string> names;
+    if (stored_.id == 0) return names;
+    for (const Account& g : groups_of(*machine_, stored_.id)) names.push_back(g.name);
+    return names;
+}
+
+// --- Group --------------------------------------------------------------------
+
+std::string Group::path() const { return std::string(kProvider) + computer_ + "/" + name_; }
+
+int64_t Group::member_id(std::string_view member_path) {
+    if (!member_path.starts_with(kProvider)) throw errors::invalid_path();
+    const std::string_view rest = member_path.substr(kProvider.size());
+    const size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) throw errors::invalid_path();
+    const std::string_view name = rest.substr(slash + 1);
+    check_path_name(name);
+    if (!same_name(rest.substr(0, slash), computer_)) throw errors::unmapped();
+    const auto account = find_account(*machine_, name);
+    if (!account || account->kind == AccountKind::well_known) throw errors::unmapped();
+    if (account->kind != AccountKind::user)
+        throw base::Error(errors::wrong_member_type,
+                          "A new member could not be added to or removed from the local group because the member "
+                          "has the wrong account type.");
+    return account->id;
+}
+
+bool Group::group_exists() {
+    const auto account = find_account(*machine_, name_);
+    return account && account->id == id_;
+}
+
+void Group::add(std::string_view member_path) {
+    machine_->check_fault("winnt", "Add", path());
+    const int64_t member = member_id(member_path);
+    if (!group_exists()) throw errors::group_missing();
+    if (!add_member(*machine_, id_, member))
+        throw base::Error(errors::already_a_member, "The specified account name is already a member of the group.");
+}
+
+void Group::remove(std::string_view member_path) {
+    machine_->check_fault("winnt", "Remove", path());
+    const int64_t member = member_id(member_path);
+    if (!group_exists()) throw errors::group_missing();
+    if (!remove_member(*machine_, id_, member))
+        throw base::Error(errors::not_a_member, "The specified account name is not a member of the group.");
+}
+
+// --- Logon --------------------------------------------------------------------
+
+bool logon_user(Machine& machine, std::string_view name, std::string_view password) {
+    machine.check_fault("winnt", "LogonUser", name);
+    const auto account = find_account(machine, name);
+    if (!account || account->kind != AccountKind::user || (account->user_flags & kFlagDisabled)) return false;
+    const auto hash = password_hash(machine, account->id);
+    return hash && password_matches(password, *hash);
+}
+
+}  // namespace vestra::platform::winnt

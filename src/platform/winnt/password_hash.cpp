@@ -1,0 +1,66 @@
+#include "platform/winnt/password_hash.h"
+
+#include <crypt.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "base/error.h"
+
+namespace vestra::platform::winnt {
+namespace {
+
+constexpr size_t kSaltBytes = 16;
+
+[[noreturn]] void fail(const char* what) { throw base::Error(base::errors::unspecified, what); }
+
+void random_bytes(unsigned char* out, size_t size) {
+    while (size > 0) {
+        const ssize_t n = getrandom(out, size, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("no randomness for a password salt");
+        }
+        out += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// crypt_r's work area is large; keep it off the stack.
+std::string run_crypt(std::string_view password, const char* setting) {
+    if (password.find('\0') != std::string_view::npos) fail("a password cannot hold a NUL character");
+    auto data = std::make_unique<crypt_data>();
+    const std::string phrase(password);
+    const char* hash = crypt_r(phrase.c_str(), setting, data.get());
+    // A failing crypt returns NULL or a text starting with "*".
+    if (!hash || hash[0] == '*') fail("password hashing failed");
+    return hash;
+}
+
+}  // namespace
+
+std::string hash_password(std::string_view password) {
+    unsigned char salt[kSaltBytes];
+    random_bytes(salt, sizeof salt);
+    char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+    if (!crypt_gensalt_rn("$y$", 0, reinterpret_cast<const char*>(salt), sizeof salt, setting, sizeof setting))
+        fail("cannot make a password salt");
+    return run_crypt(password, setting);
+}
+
+bool password_matches(std::string_view password, std::string_view hash) {
+    if (hash.empty() || hash[0] != '$' || password.find('\0') != std::string_view::npos) return false;
+    std::string computed;
+    try {
+        computed = run_crypt(password, std::string(hash).c_str());
+    } catch (const base::Error&) {
+        return false;
+    }
+    if (computed.size() != hash.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < hash.size(); ++i) diff |= static_cast<unsigned char>(computed[i] ^ hash[i]);
+    return diff == 0;
+}
+
+}  // namespace vestra::platform::winnt

@@ -1,0 +1,133 @@
+// Separate processes working on one store at once lose nothing.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+
+#include "host/host_object.h"
+#include "store_fixture.h"
+
+namespace vestra::accounts::ftp_stores::testing {
+namespace {
+
+using base::Variant;
+
+class Concurrency : public StoreTest {
+protected:
+    // Runs `work(host)` in `count` child processes, each with its own machine
+    // and host object, all let go at once; true when every child succeeded.
+    // The test's own machine is closed meanwhile: no store connection may
+    // cross a fork.
+    bool run_children(int count, const std::function<bool(host::HostObject&, int child)>& work) {
+        const std::filesystem::path root = machine->root();
+        host.reset();
+        machine.reset();
+        const bool all = fork_children(root, count, work);
+        machine = platform::machine::Machine::open(root);
+        host = make_host();
+        return all;
+    }
+
+    bool fork_children(const std::filesystem::path& root, int count,
+                       const std::function<bool(host::HostObject&, int child)>& work) {
+        int gate[2];
+        if (::pipe(gate) != 0) return false;
+        std::vector<pid_t> children;
+        for (int child = 0; child < count; ++child) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(gate[1]);
+                char go;
+                bool ok = ::read(gate[0], &go, 1) == 0;  // the parent closes the gate
+                try {
+                    auto own = platform::machine::Machine::open(root);
+                    host::HostObject host(service::frame::Build::master, component, own);
+                    ok = ok && work(host, child);
+                } catch (...) {
+                    ok = false;
+                }
+                ::_exit(ok ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        bool all = true;
+        for (pid_t pid : children) {
+            int status = 0;
+            all = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && all;
+        }
+        return all;
+    }
+
+    static bool answers_one(host::HostObject& host, std::string_view member, std::vector<Variant> args) {
+        const auto result = host.invoke(member, args);
+        return result.ok() && result.value == Variant(int16_t{1});
+    }
+};
+
+TEST_F(Concurrency, TwoProcessesAddingToOneIniStoreKeepEveryAccount) {
+    write("D:\\Serv-U\\ServUdaemon.ini", crlf_lines({"[GLOBAL]", "[Domain1]"}));
+    constexpr int per_child = 40;
+    ASSERT_TRUE(run_children(2, [&](host::HostObject& host, int child) {
+        for (int i = 0; i < per_child; ++i) {
+            const std::string name = "p" + std::to_string(child) + "-" + std::to_string(i);
+            if (!answers_one(host, "ksservu", {Variant(name), "pw", "1", "D:\\www", "D:\\Serv-U"})) return false;
+        }
+        return true;
+    }));
+
+    const std::string store = read("D:\\Serv-U\\ServUdaemon.ini");
+    std::vector<std::string> listed;
+    std::set<std::string> sections, expected_sections;
+    for (const std::string& line : lines_of(store)) {
+        if (line.starts_with("User")) listed.push_back(line);
+        if (line.starts_with("[USER=")) sections.insert(line);
+    }
+    std::set<std::string> names;
+    for (int child = 0; child < 2; ++child) {
+        for (int i = 0; i < per_child; ++i) {
+            names.insert("p" + std::to_string(child) + "-" + std::to_string(i));
+            expected_sections.insert("[USER=p" + std::to_string(child) + "-" + std::to_string(i) + "|1]");
+        }
+    }
+    // Numbered 1, 2, 3 ... in file order, every name once.
+    ASSERT_EQ(listed.size(), names.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const std::string prefix = "User" + std::to_string(i + 1) + "=";
+        ASSERT_TRUE(listed[i].starts_with(prefix) && listed[i].ends_with("|1|0")) << listed[i];
+        names.erase(listed[i].substr(prefix.size(), listed[i].size() - prefix.size() - 4));
+    }
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(sections, expected_sections);
+}
+
+// Without the lock an edit that read the record before the delete writes it
+// back after it. One race hits that about half the time, so it runs a few times.
+TEST_F(Concurrency, AnEditRacingADeleteNeverBringsTheRecordBack) {
+    std::filesystem::create_directories(win("D:\\Serv-U\\Users"));
+    for (int round = 0; round < 6; ++round) {
+        ASSERT_EQ(result_of(call("kstwoservu", {"dave", "pw", "1", "D:\\www", "D:\\Serv-U", "7", "example.com"})),
+                  "1");
+        ASSERT_TRUE(run_children(2, [&](host::HostObject& host, int child) {
+            if (child == 0) {
+                // Edits until the record is gone.
+                for (int i = 0; i < 200; ++i) {
+                    std::vector<Variant> args = {"dave", "pw", "D:\\Serv-U", "example.com"};
+                    const auto result = host.invoke("edittwoservpass", args);
+                    if (!result.ok()) return false;
+                    if (result.value == Variant(int16_t{0})) return true;
+                }
+                return true;
+            }
+            for (int i = 0; i < 10; ++i)  // so that the first process is well into its edits
+                if (!answers_one(host, "edittwoservspnum", {"dave", "2", "D:\\Serv-U", "example.com"})) return false;
+            return answers_one(host, "deltwoservu", {"dave", "D:\\Serv-U", "example.com"});
+        }));
+        ASSERT_FALSE(exists("D:\\Serv-U\\Users\\example.com\\dave.Archive")) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace vestra::accounts::ftp_stores::testing

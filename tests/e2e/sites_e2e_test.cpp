@@ -1,0 +1,126 @@
+// The operation the system exists for, end to end: createsite on the master,
+// forwarded through vestra-page to a controlled server, makes a working site
+// there; AddDomain adds a host name; deletesite takes it all away again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "base/error.h"
+#include "platform/machine/machine.h"
+#include "platform/metabase/metabase.h"
+#include "platform/quota/volume_quota.h"
+#include "platform/winnt/account_store.h"
+#include "platform/winnt/directory.h"
+#include "service/md5/md5.h"
+#include "support/child.h"
+#include "vestra_build_config.h"
+
+namespace vestra::testing {
+namespace {
+namespace fs = std::filesystem;
+namespace metabase = platform::metabase;
+
+const std::string kBin = VESTRA_BIN_DIR;
+
+class SitesEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vestra-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        install("master", "vestra_m.so");
+        install("controlled", "vestra_c.so");
+        fs::create_directories(dir / "controlled" / "machine" / "drives" / "c" / "www");
+        page = std::make_unique<Background>(
+            std::vector<std::string>{kBin + "/vestra-page", "--listen", "127.0.0.1:0"}, env("controlled"));
+        ASSERT_EQ(page->first_line().rfind("listening 127.0.0.1:", 0), 0u) << page->first_line();
+        port = page->first_line().substr(page->first_line().rfind(':') + 1);
+        service::md5::Md5 m;
+        std::ofstream(dir / "controlled" / "component" / "pi_config.ini", std::ios::binary)
+            << "&" + service::md5::digest(m, std::string(VESTRA_ACCESS_SALT) + "secret") + "&All_IP";
+    }
+    void TearDown() override {
+        page.reset();
+        fs::remove_all(dir);
+    }
+
+    std::vector<std::string> env(const std::string& side) { return {"VESTRA_MACHINE=" + (dir / side / "machine").string()}; }
+
+    void install(const std::string& side, const std::string& module) {
+        const fs::path folder = dir / side / "component";
+        fs::create_directories(folder);
+        fs::copy_file(fs::path(VESTRA_COMPONENT_BUILD_DIR) / module, folder / module);
+        ASSERT_EQ(run_tool({kBin + "/vestra-machine", "init", (dir / side / "machine").string()}).status, 0);
+        const Finished reg = run_tool({kBin + "/vestractl", "--register", (folder / module).string()}, env(side));
+        ASSERT_EQ(reg.status, 0) << reg.err;
+    }
+
+    // The panel's call on the master, forwarded to the controlled server's page.
+    std::string master(const std::string& member, std::vector<std::string> own) {
+        std::vector<std::string> argv{kBin + "/vestractl", "vestra_m.host", member};
+        argv.insert(argv.end(), own.begin(), own.end());
+        argv.insert(argv.end(), {"127.0.0.1", "secret", "asp", port});
+        const Finished f = run_tool(argv, env("master"));
+        EXPECT_EQ(f.status, 0) << f.err;
+        return f.out;
+    }
+
+    std::shared_ptr<platform::machine::Machine> open(const std::string& side) {
+        return platform::machine::Machine::open(dir / side / "machine");
+    }
+    static bool binds(platform::machine::Machine& machine, const std::string& path) {
+        try {
+            metabase::bind(machine, path);
+            return true;
+        } catch (const base::Error&) {
+            return false;
+        }
+    }
+
+    fs::path dir;
+    std::unique_ptr<Background> page;
+    std::string port;
+};
+
+TEST_F(SitesEndToEnd, CreatesASiteOnTheControlledServerAndDeletesIt) {
+    // ifid ftpid ftpuser password idip webport domain hostdomain doc iisnum maxnum
+    // spacenum path iissapp cpubfb cputime cpucs log servuftpnum servupath csnum
+    // numid sdomain usergroup quota webpage
+    ASSERT_EQ(master("createsite", {"1", "1", "alice", "Pa55-word", "", "", "alice.cn", "example.com", "", "0", "0",
+                                    "50", "C:\\www", "1", "", "", "", "1", "0", "", "4", "", "", "Users", "1", ""}),
+              "1\n");
+    EXPECT_EQ(master("AddDomain", {"1", "", "", "blog.alice.cn"}), "1\n");
+    {
+        auto controlled = open("controlled");
+        const std::string node = "IIS://127.0.0.1/W3SVC/1";
+        EXPECT_EQ(metabase::bind(*controlled, node).get("ServerBindings").list(),
+                  (metabase::List{":80:alice.example.com", ":80:alice.cn", ":80:www.alice.cn", ":80:blog.alice.cn"}));
+        EXPECT_EQ(metabase::bind(*controlled, node).get("AppPoolID").text(), "alice");
+        EXPECT_EQ(metabase::bind(*controlled, node + "/ROOT").get("Path").text(), "C:\\www\\alice\\web");
+        EXPECT_TRUE(binds(*controlled, "IIS://127.0.0.1/W3SVC/AppPools/alice"));
+        EXPECT_TRUE(binds(*controlled, "IIS://127.0.0.1/MSFTPSVC/1/ROOT/alice"));
+        EXPECT_TRUE(platform::winnt::logon_user(*controlled, "alice", "Pa55-word"));
+        EXPECT_EQ(platform::quota::volume_quota_entries(*controlled, 'c').size(), 1u);
+        EXPECT_TRUE(fs::is_directory(dir / "controlled" / "machine" / "drives" / "c" / "www" / "alice" / "web"));
+        // Nothing was made on the master.
+        auto master_machine = open("master");
+        EXPECT_FALSE(binds(*master_machine, node));
+        EXPECT_FALSE(platform::winnt::find_account(*master_machine, "alice"));
+    }
+    EXPECT_EQ(master("listalldomain", {"1", "1"}), "|alice.example.com|alice.cn|www.alice.cn|blog.alice.cn\n");
+
+    // ifid ftpid iissapp servuftpnum servupath delfilenum sdomain quota
+    EXPECT_EQ(master("deletesite", {"1", "1", "1", "0", "", "1", "", "1"}), "1\n");
+    auto controlled = open("controlled");
+    EXPECT_FALSE(binds(*controlled, "IIS://127.0.0.1/W3SVC/1"));
+    EXPECT_FALSE(binds(*controlled, "IIS://127.0.0.1/W3SVC/AppPools/alice"));
+    EXPECT_FALSE(binds(*controlled, "IIS://127.0.0.1/MSFTPSVC/1/ROOT/alice"));
+    EXPECT_FALSE(platform::winnt::find_account(*controlled, "alice"));
+    EXPECT_TRUE(platform::quota::volume_quota_entries(*controlled, 'c').empty());
+    EXPECT_FALSE(fs::exists(dir / "controlled" / "machine" / "drives" / "c" / "www" / "alice"));
+    EXPECT_TRUE(fs::is_directory(dir / "controlled" / "machine" / "drives" / "c" / "www"));
+    EXPECT_EQ(master("deletesite", {"1", "1", "1", "0", "", "1", "", "1"}), "-600100\n");
+}
+
+}  // namespace
+}  // namespace vestra::testing

@@ -1,0 +1,73 @@
+#include "platform/machine/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/machine/clock.h"
+#include "platform/machine/fault_rules.h"
+#include "platform/machine/system_calls.h"
+#include "support/temp_machine.h"
+
+namespace vestra::platform::machine {
+namespace {
+
+using MachineTest = testing::TempMachine;
+
+TEST_F(MachineTest, DrivesAreFoldersWithAGeometry) {
+    EXPECT_EQ(machine->drives(), std::vector<char>{'c'});
+    EXPECT_EQ(machine->drive_geometry('C'), (DriveGeometry{512, 8}));
+    EXPECT_FALSE(machine->drive_geometry('d'));
+    machine->add_drive('D');
+    machine->set_drive_geometry('d', {4096, 2});
+    EXPECT_EQ(machine->drives(), (std::vector<char>{'c', 'd'}));
+    EXPECT_TRUE(std::filesystem::is_directory(machine->root() / "drives" / "d"));
+    EXPECT_EQ(get_disk_free_space(*machine, "d:\\").cluster_size(), 8192u);
+    EXPECT_THROW(machine->set_drive_geometry('d', {0, 8}), base::Error);
+    for (const char* bad : {"D:", "D:\\x", "Q:\\", "", "\\\\s\\"})
+        EXPECT_THROW(get_disk_free_space(*machine, bad), base::Error) << bad;
+}
+
+TEST_F(MachineTest, FiguresFollowTheirSettingsElseLinux) {
+    const auto real_now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_LE(std::abs(machine->now() - real_now), 5);
+    EXPECT_LT(machine->boot_time(), machine->now());
+    EXPECT_GT(machine->free_memory_mb(), 0);
+
+    machine->set_setting("clock", "1714532340");
+    machine->set_setting("boot_time", "1714500000");
+    machine->set_setting("free_memory_mb", "77");
+    EXPECT_EQ(machine->now(), 1714532340);
+    EXPECT_EQ(machine->boot_time(), 1714500000);
+    EXPECT_EQ(machine->free_memory_mb(), 77);
+
+    machine->set_setting("clock", "");
+    EXPECT_LE(std::abs(machine->now() - real_now), 5);
+    machine->set_setting("boot_time", "soon");
+    EXPECT_THROW(machine->boot_time(), base::Error);
+}
+
+TEST(Clock, MomentsInLocalTime) {
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    EXPECT_EQ(parse_moment("1970-01-01 08:00:01"), 1);
+    EXPECT_EQ(parse_moment("@1714532340"), 1714532340);
+    EXPECT_EQ(moment_text(1714532340), "2024-05-01 10:59:00");
+    EXPECT_EQ(local_time(1714532340), (base::DateTime{2024, 5, 1, 10, 59, 0}));
+    EXPECT_EQ(utc_offset_minutes(0), 480);
+    for (const char* bad : {"", "2024-05-01", "2024-02-30 00:00:00", "2024-05-01 10:59:00x", "@", "@12a"})
+        EXPECT_FALSE(parse_moment(bad)) << bad;
+}
+
+TEST_F(MachineTest, ComputerNameCallCanBeMadeToFail) {
+    machine->set_setting("computer_name", "WEBHOST01");
+    EXPECT_EQ(get_computer_name(*machine), "WEBHOST01");
+    add_fault_rule(machine->store(), {0, "system", "GetComputerName", "*", 5, "denied"});
+    EXPECT_THROW(get_computer_name(*machine), base::Error);
+}
+
+}  // namespace
+}  // namespace vestra::platform::machine

@@ -1,0 +1,418 @@
+#include "platform/metabase/metabase.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "platform/machine/fault_rules.h"
+#include "platform/metabase/restarts.h"
+#include "support/temp_machine.h"
+
+namespace vestra::platform::metabase {
+namespace {
+
+constexpr const char* kService = "IIS://127.0.0.1/W3SVC";
+
+class Metabase : public testing::TempMachine {
+protected:
+    Node bind_path(std::string_view path) { return bind(*machine, path); }
+
+    // Site `number` with a ROOT at `root_path`, stored.
+    Node make_site(const std::string& number, const std::string& root_path = "D:\\www\\a\\web") {
+        Node site = bind_path(kService).create("IIsWebServer", number);
+        site.put("ServerComment", "site " + number);
+        site.set_info();
+        Node root = site.create("IIsWebVirtualDir", "ROOT");
+        root.put("Path", root_path);
+        root.set_info();
+        return site;
+    }
+
+    bool binds(std::string_view path) {
+        try {
+            bind_path(path);
+            return true;
+        } catch (const base::Error&) {
+            return false;
+        }
+    }
+
+    int32_t error_of(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const base::Error& e) {
+            return e.number();
+        }
+        return 0;
+    }
+
+    void add_fault(std::string operation, std::string target) {
+        machine::add_fault_rule(machine->store(), {0, "metabase", std::move(operation), std::move(target), -42, "injected"});
+    }
+};
+
+TEST_F(Metabase, NewMachineIsSeededAndNamesMatchInAnyCase) {
+    const struct {
+        const char* path;
+        const char* cls;
+        const char* name;
+    } cases[] = {
+        {"IIS://127.0.0.1/W3SVC", "IIsWebService", "W3SVC"},
+        {"IIS://localhost/w3svc", "IIsWebService", "W3SVC"},
+        {"IIS://127.0.0.1/w3svc/Filters", "IIsFilters", "Filters"},
+        {"IIS://127.0.0.1/W3SVC/AppPools", "IIsApplicationPools", "AppPools"},
+        {"iis://127.0.0.1/W3SVC/apppools/defaultapppool", "IIsApplicationPool", "DefaultAppPool"},
+        {"IIS://127.0.0.1/MSFTPSVC/1/ROOT", "IIsFtpVirtualDir", "ROOT"},
+        {"IIS://127.0.0.1/msftpsvc/1/root", "IIsFtpVirtualDir", "ROOT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Node node = bind_path(c.path);
+        EXPECT_EQ(node.class_name(), c.cls);
+        EXPECT_EQ(node.name(), c.name);
+        EXPECT_TRUE(node.stored());
+    }
+    EXPECT_EQ(bind_path("IIS://127.0.0.1/w3svc/filters").path(), "IIS://127.0.0.1/W3SVC/Filters");
+    EXPECT_EQ(bind_path("IIS://127.0.0.1/W3SVC/Filters").get("FilterLoadOrder").text(), "");
+}
+
+TEST_F(Metabase, PathsThatNeverBind) {
+    make_site("1");
+    const char* paths[] = {
+        "IIS://127.0.0.1/W3SVC/",          "IIS://127.0.0.1/W3SVC//1",      "IIS://127.0.0.1/W3SVC/./1",
+        "IIS://127.0.0.1/W3SVC/1/ROOT/..", "IIS://127.0.0.1/W3SVC/1/../1",  "IIS://127.0.0.1/W3SVC/2",
+        "IIS://127.0.0.1",                 "IIS://127.0.0.1/",              "IIS://10.0.0.1/W3SVC",
+        "WinNT://127.0.0.1/W3SVC",         "W3SVC/1",                       "",
+        "IIS://127.0.0.1/W3SVC/1/ROOT/x",  "IIS://127.0.0.1/NOSUCHSVC",
+    };
+    for (const char* path : paths) EXPECT_FALSE(binds(path)) << path;
+    EXPECT_TRUE(binds("IIS://127.0.0.1/W3SVC/1/root"));
+}
+
+TEST_F(Metabase, CreateFailsAtOnceWhenTheChildExistsAndStoresAtSetInfo) {
+    Node service = bind_path(kService);
+    Node site = service.create("iiswebserver", "7");
+    EXPECT_EQ(site.class_name(), "IIsWebServer");
+    EXPECT_FALSE(site.stored());
+    // Reserved but not stored: no bind or walk sees it, a second create fails.
+    EXPECT_FALSE(binds("IIS://127.0.0.1/W3SVC/7"));
+    EXPECT_EQ(error_of([&] { service.create("IIsWebServer", "7"); }), errors::already_exists);
+    site.set_info();
+    EXPECT_TRUE(site.stored());
+    EXPECT_TRUE(binds("IIS://127.0.0.1/w3svc/7"));
+    EXPECT_EQ(error_of([&] { service.create("IIsWebServer", "7"); }), errors::already_exists);
+    EXPECT_EQ(error_of([&] { bind_path(kService).create("IIsFilters", "filters"); }), errors::already_exists);
+}
+
+TEST_F(Metabase, AnUnsavedNodeReleasedGivesItsNameBack) {
+    Node service = bind_path(kService);
+    {
+        Node site = service.create("IIsWebServer", "8");
+        Node root = site.create("IIsWebVirtualDir", "ROOT");
+    }
+    Node again = service.create("IIsWebServer", "8");
+    again.set_info();
+    EXPECT_TRUE(again.children().empty());
+}
+
+TEST_F(Metabase, BadNamesAndClassesAreRefused) {
+    Node service = bind_path(kService);
+    for (const char* name : {"", ".", "..", "a//b", "a/../b"})
+        EXPECT_NE(error_of([&] { service.create("IIsWebServer", name); }), 0) << name;
+    EXPECT_EQ(error_of([&] { service.create("IIsNoSuchClass", "9"); }), errors::wrong_class);
+    // A relative name goes down through stored nodes only.
+    EXPECT_EQ(error_of([&] { service.create("IIsWebVirtualDir", "9/ROOT"); }), errors::path_not_found);
+    make_site("9");
+    Node sub = service.create("IIsWebVirtualDir", "9/ROOT/sub");
+    sub.set_info();
+    EXPECT_EQ(bind_path("IIS://127.0.0.1/W3SVC/9/ROOT/sub").path(), "IIS://127.0.0.1/W3SVC/9/ROOT/sub");
+}
+
+TEST_F(Metabase, GetObjectWantsTheChildOfThatClass) {
+    make_site("3");
+    Node service = bind_path(kService);
+    EXPECT_EQ(service.get_object("IISWEBSERVER", "3").get_object("iiswebvirtualdir", "root").name(), "ROOT");
+    EXPECT_EQ(error_of([&] { service.get_object("IIsWebVirtualDir", "3"); }), errors::wrong_class);
+    EXPECT_EQ(error_of([&] { service.get_object("IIsWebServer", "4"); }), errors::path_not_found);
+    EXPECT_EQ(error_of([&] { service.get_object("IIsWebServer", ".."); }), errors::bad_path);
+}
+
+TEST_F(Metabase, PutsAreStagedUntilSetInfo) {
+    Node site = make_site("2");
+    site.put("ServerBindings", List{"1.2.3.4:80:a.example.com"});
+    site.put("maxconnections", 10);
+    // The handle sees its own puts; another bind sees the stored values.
+    EXPECT_EQ(site.get("ServerBindings").list(), List{"1.2.3.4:80:a.example.com"});
+    Node other = bind_path("IIS://127.0.0.1/W3SVC/2");
+    EXPECT_EQ(other.get("ServerBindings").list(), List{});
+    EXPECT_EQ(other.get("MaxConnections").number(), -1);
+    site.set_info();
+    EXPECT_EQ(other.get("ServerBindings").list(), List{"1.2.3.4:80:a.example.com"});
+    EXPECT_EQ(other.get("MaxConnections").number(), 10);
+    // Copies of a handle share its staged puts.
+    Node copy = other;
+    copy.put("ServerComment", "renamed");
+    EXPECT_EQ(other.get("ServerComment").text(), "renamed");
+}
+
+TEST_F(Metabase, DeleteTakesTheSubtreeAtOnce) {
+    Node site = make_site("4");
+    Node root = site.get_object("IIsWebVirtualDir", "ROOT");
+    root.create("IIsWebVirtualDir", "sub").set_info();
+    site.create("IIsFilters", "Filters").set_info();
+    bind_path(kService).remove("iiswebserver", "4");
+    EXPECT_FALSE(binds("IIS://127.0.0.1/W3SVC/4"));
+    EXPECT_FALSE(binds("IIS://127.0.0.1/W3SVC/4/ROOT/sub"));
+    // A handle on a deleted node no longer saves.
+    root.put("Path", "D:\\x");
+    EXPECT_EQ(error_of([&] { root.set_info(); }), errors::path_not_found);
+    // The number is free again, with nothing of the old site.
+    Node again = bind_path(kService).create("IIsWebServer", "4");
+    again.set_info();
+    EXPECT_EQ(again.get("ServerComment").text(), "");
+    EXPECT_EQ(error_of([&] { bind_path(kService).remove("IIsWebServer", "4/ROOT"); }), errors::path_not_found);
+    EXPECT_EQ(error_of([&] { bind_path(kService).remove("IIsWebVirtualDir", "4"); }), errors::wrong_class);
+}
+
+TEST_F(Metabase, ChildrenComeInCreationOrder) {
+    Node pools = bind_path("IIS://127.0.0.1/W3SVC/AppPools");
+    for (const char* name : {"zeta", "alpha", "mid"}) pools.create("IIsApplicationPool", name).set_info();
+    Node unsaved = pools.create("IIsApplicationPool", "pending");
+    std::vector<std::string> names;
+    for (Node& child : pools.children()) names.push_back(child.name());
+    EXPECT_EQ(names, (std::vector<std::string>{"DefaultAppPool", "zeta", "alpha", "mid"}));
+}
+
+TEST_F(Metabase, NewNodesReadWhatIisGivesThemAndInheritWhereIisDoes) {
+    Node site = make_site("5");
+    Node root = site.get_object("IIsWebVirtualDir", "ROOT");
+    const List service_maps = bind_path(kService).get("ScriptMaps").list();
+    ASSERT_FALSE(service_maps.empty());
+    EXPECT_EQ(site.get("ScriptMaps").list(), service_maps);
+    EXPECT_EQ(root.get("ScriptMaps").list(), service_maps);
+    EXPECT_EQ(root.get("AppPoolId").text(), "DefaultAppPool");
+    EXPECT_EQ(site.get("KeyType").text(), "IIsWebServer");
+    EXPECT_TRUE(root.get("IPSecurity").ip_security().grant_by_default);
+    EXPECT_TRUE(root.get_ex("MimeMap").mime_map().empty());
+    EXPECT_EQ(error_of([&] { site.get("AnonymousUserName"); }), errors::property_not_found);
+    EXPECT_EQ(error_of([&] { site.get("Path"); }), errors::property_not_found);
+
+    // A value put on the site is what its folders read; their own put wins.
+    site.put("ScriptMaps", List{".x,a.dll,1"});
+    site.put("AnonymousUserName", "acct");
+    site.set_info();
+    EXPECT_EQ(root.get("ScriptMaps").list(), List{".x,a.dll,1"});
+    EXPECT_EQ(root.get("AnonymousUserName").text(), "acct");
+    root.put("ScriptMaps", List{".y,b.dll,1"});
+    root.set_info();
+    EXPECT_EQ(bind_path("IIS://127.0.0.1/W3SVC/5/ROOT").get("ScriptMaps").list(), List{".y,b.dll,1"});
+    // Properties of their own node only are not inherited.
+    site.put("ServerBindings", List{":80:a"});
+    site.set_info();
+    EXPECT_EQ(root.get("ServerBindings").list(), List{});
+    // Clearing goes back to the inherited value.
+    root.put_ex(kClear, "ScriptMaps", Value());
+    root.set_info();
+    EXPECT_EQ(root.get("ScriptMaps").list(), List{".x,a.dll,1"});
+
+    Node pool = bind_path("IIS://127.0.0.1/W3SVC/AppPools").create("IIsApplicationPool", "p");
+    pool.set_info();
+    EXPECT_EQ(pool.get("AppPoolIdentityType").number(), 2);
+    EXPECT_EQ(pool.get("AppPoolState").number(), 2);
+    EXPECT_EQ(pool.get("WAMUserName").text(), "");
+    EXPECT_EQ(pool.get("PeriodicRestartSchedule").list(), List{});
+}
+
+TEST_F(Metabase, ValuesTakeTheTypeOfTheirProperty) {
+    Node site = make_site("6");
+    const struct {
+        const char* property;
+        Value put;
+        Value read;
+    } cases[] = {
+        {"MaxConnections", Value("25"), Value(int32_t{25})},
+        {"MaxBandwidth", Value("4294967295"), Value(int32_t{-1})},
+        {"ServerBindings", Value(":80:one"), Value(List{":80:one"})},
+        {"PeriodicRestartSchedule", Value(""), Value(List{})},
+        {"EnableDefaultDoc", Value("false"), Value(false)},
+        {"AccessScript", Value(int32_t{1}), Value(true)},
+        {"ServerComment", Value(int32_t{12}), Value("12")},
+        {"HttpErrors", Value(List{"404,0,FILE,a,b", ""}), Value(List{"404,0,FILE,a,b", ""})},
+        {"SomethingElse", Value("kept as given"), Value("kept as given")},
+    };
+    for (const auto& c : cases) site.put(c.property, c.put);
+    site.set_info();
+    Node fresh = bind_path("IIS://127.0.0.1/W3SVC/6");
+    for (const auto& c : cases) EXPECT_EQ(fresh.get(c.property), c.read) << c.property;
+    for (const char* property : {"MaxConnections", "EnableDefaultDoc"})
+        EXPECT_EQ(error_of([&] { site.put(property, Value("not a number")); }), errors::cannot_convert) << property;
+    EXPECT_EQ(error_of([&] { site.put("ScriptMaps", Value(IpSecurity{})); }), errors::cannot_convert);
+}
+
+TEST_F(Metabase, IpSecurityAndMimeMapRoundTripWhole) {
+    Node root = make_site("10").get_object("IIsWebVirtualDir", "ROOT");
+    IpSecurity sec{false, {"1.1.1.1"}, {"10.0.0.1", "", "a,b|c"}};
+    root.put("IPSecurity", sec);
+    const MimeMap map = {{".abc", "text/plain"}, {".ABC", "x/y,z"}, {"", ""}};
+    root.put_ex(kUpdate, "MimeMap", map);
+    root.set_info();
+    Node fresh = bind_path("IIS://127.0.0.1/W3SVC/10/Root");
+    EXPECT_EQ(fresh.get("IPSecurity").ip_security(), sec);
+    EXPECT_EQ(fresh.get_ex("mimemap").mime_map(), map);
+    EXPECT_EQ(fresh.get_ex("Path").list(), List{"D:\\www\\a\\web"});
+    fresh.put_ex(kUpdate, "MimeMap", MimeMap{});
+    fresh.set_info();
+    EXPECT_TRUE(bind_path("IIS://127.0.0.1/W3SVC/10/ROOT").get_ex("MimeMap").mime_map().empty());
+    EXPECT_EQ(error_of([&] { fresh.put_ex(3, "MimeMap", map); }), errors::not_supported);
+}
+
+TEST_F(Metabase, AppCreateIsStagedAndRepeatableAlsoOnAnUnsavedNode) {
+    Node site = make_site("11");
+    Node root = site.get_object("IIsWebVirtualDir", "ROOT");
+    Node sub = root.create("IIsWebVirtualDir", "shop");
+    sub.app_create(true);
+    sub.app_create(true);
+    sub.put("AppFriendlyName", "shop");
+    sub.set_info();
+    Node fresh = bind_path("IIS://127.0.0.1/W3SVC/11/ROOT/shop");
+    EXPECT_EQ(fresh.get("AppRoot").text(), "/LM/W3SVC/11/ROOT/shop");
+    EXPECT_EQ(fresh.get("AppIsolated").number(), 0);
+    EXPECT_EQ(error_of([&] { site.app_create(true); }), errors::not_supported);
+}
+
+TEST_F(Metabase, StartStopAndRecycle) {
+    Node site = make_site("12");
+    site.stop();
+    EXPECT_EQ(bind_path("IIS://127.0.0.1/W3SVC/12").get("ServerState").number(), 4);
+    site.start();
+    EXPECT_EQ(bind_path("IIS://127.0.0.1/W3SVC/12").get("ServerState").number(), 2);
+
+    Node pool = bind_path("IIS://127.0.0.1/W3SVC/AppPools/DefaultAppPool");
+    pool.recycle();
+    pool.stop();
+    EXPECT_EQ(bind_path("IIS://127.0.0.1/W3SVC/AppPools/DefaultAppPool").get("AppPoolState").number(), 4);
+    EXPECT_EQ(error_of([&] { pool.recycle(); }), errors::not_active);
+    pool.start();
+    pool.recycle();
+
+    EXPECT_EQ(error_of([&] { site.get_object("IIsWebVirtualDir", "ROOT").start(); }), errors::not_supported);
+    EXPECT_EQ(error_of([&] { site.recycle(); }), errors::not_supported);
+    Node unsaved = bind_path(kService).create("IIsWebServer", "13");
+    EXPECT_EQ(error_of([&] { unsaved.start(); }), errors::path_not_found);
+}
+
+TEST_F(Metabase, EveryCallCanBeMadeToFailByAFaultRule) {
+    make_site("14");
+    const struct {
+        const char* operation;
+        const char* target;
+        std::function<void(Machine&)> call;
+    } cases[] = {
+        {"Bind", "*/W3SVC/14", [](Machine& m) { bind(m, "IIS://127.0.0.1/w3svc/14"); }},
+        {"GetObject", "*/W3SVC/14", [](Machine& m) { bind(m, kService).get_object("IIsWebServer", "14"); }},
+        {"Create", "*/W3SVC/15", [](Machine& m) { bind(m, kService).create("IIsWebServer", "15"); }},
+        {"Children", "*/AppPools", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/AppPools").children(); }},
+        {"Get", "*/14", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/14").get("ServerComment"); }},
+        {"Put", "*/14", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/14").put("ServerComment", "x"); }},
+        {"GetEx", "*/ROOT", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/14/ROOT").get_ex("MimeMap"); }},
+        {"PutEx", "*/ROOT",
+         [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/14/ROOT").put_ex(kUpdate, "MimeMap", MimeMap{}); }},
+        {"SetInfo", "*/W3SVC/14/ROOT", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/14/root").set_info(); }},
+        {"AppCreate", "*", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/14/ROOT").app_create(true); }},
+        {"Start", "*/14", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/14").start(); }},
+        {"Stop", "*/14", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/14").stop(); }},
+        {"Recycle", "*/DefaultAppPool",
+         [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/AppPools/DefaultAppPool").recycle(); }},
+        {"Restart", "restart", [](Machine& m) { record_restart(m, "restart"); }},
+        // Last: it takes the site away.
+        {"Delete", "*/W3SVC/14", [](Machine& m) { bind(m, kService).remove("IIsWebServer", "14"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        EXPECT_EQ(error_of([&] { c.call(*machine); }), 0);
+        machine::clear_fault_rules(machine->store());
+        add_fault(c.operation, c.target);
+        EXPECT_EQ(error_of([&] { c.call(*machine); }), -42);
+        machine::clear_fault_rules(machine->store());
+    }
+    make_site("14");
+    // A rule names its node: the save of another node still works.
+    add_fault("setinfo", "*/W3SVC/14");
+    EXPECT_EQ(error_of([&] { bind_path("IIS://127.0.0.1/W3SVC/14/ROOT").set_info(); }), 0);
+    // A failed first save leaves the node unstored.
+    add_fault("SetInfo", "*/W3SVC/16");
+    Node site = bind_path(kService).create("IIsWebServer", "16");
+    EXPECT_EQ(error_of([&] { site.set_info(); }), -42);
+    EXPECT_FALSE(binds("IIS://127.0.0.1/W3SVC/16"));
+}
+
+// Runs `step` in a child process with its own connection to the machine; the
+// child's exit code is the error it met (0: none, 1: already exists, 2: other).
+int in_other_process(const std::filesystem::path& root, const std::function<void(Machine&)>& step) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            auto other = Machine::open(root);
+            step(*other);
+        } catch (const base::Error& e) {
+            code = e.number() == errors::already_exists ? 1 : 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Metabase, TwoProcessesCreatingTheSameSiteOneWins) {
+    const auto root = machine->root();
+    auto create_and_save = [](Machine& m) { bind(m, kService).create("IIsWebServer", "20").set_info(); };
+
+    // This process creates first: the other's Create fails while the name is
+    // reserved, and after the save as well.
+    Node site = bind_path(kService).create("IIsWebServer", "20");
+    EXPECT_EQ(in_other_process(root, create_and_save), 1);
+    site.set_info();
+    EXPECT_EQ(in_other_process(root, create_and_save), 1);
+
+    // The other process wins: our Create fails.
+    EXPECT_EQ(in_other_process(root, [](Machine& m) { bind(m, kService).create("IIsWebServer", "21").set_info(); }), 0);
+    EXPECT_EQ(error_of([&] { bind_path(kService).create("IIsWebServer", "21"); }), errors::already_exists);
+
+    // A name reserved by a process that ended without saving is free again.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        auto other = Machine::open(root);
+        auto* leaked = new Node(bind(*other, kService).create("IIsWebServer", "22"));
+        (void)leaked;
+        _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+    EXPECT_FALSE(binds("IIS://127.0.0.1/W3SVC/22"));
+    Node taken = bind_path(kService).create("IIsWebServer", "22");
+    taken.set_info();
+    EXPECT_TRUE(binds("IIS://127.0.0.1/W3SVC/22"));
+}
+
+TEST_F(Metabase, TwoConnectionsOfOneProcessShareTheReservation) {
+    auto other = Machine::open(machine->root());
+    Node site = bind_path(kService).create("IIsWebServer", "30");
+    EXPECT_EQ(error_of([&] { bind(*other, kService).create("IIsWebServer", "30"); }), errors::already_exists);
+    site.set_info();
+    EXPECT_EQ(bind(*other, "IIS://127.0.0.1/W3SVC/30").class_name(), "IIsWebServer");
+}
+
+TEST_F(Metabase, ASaveBelowAnUnsavedParentFails) {
+    Node site = bind_path(kService).create("IIsWebServer", "31");
+    Node root = site.create("IIsWebVirtualDir", "ROOT");
+    root.put("Path", "D:\\www");
+    EXPECT_EQ(error_of([&] { root.set_info(); }), errors::path_not_found);
+    site.set_info();
+    root.set_info();
+    EXPECT_EQ(bind_path("IIS://127.0.0.1/W3SVC/31/ROOT").get("Path").text(), "D:\\www");
+}
+
+}  // namespace
+}  // namespace vestra::platform::metabase

@@ -1,0 +1,80 @@
+// node PATH: one metabase node with its own properties (secrets masked) and its
+// children. restarts: the IIS restarts and reboots asked of the machine.
+#include <iostream>
+
+#include "platform/machine/machine.h"
+#include "platform/metabase/metabase.h"
+#include "platform/metabase/restarts.h"
+#include "platform/metabase/schema.h"
+#include "tools/vestra_machine/command.h"
+
+namespace vestra::tools::machine_cli {
+namespace {
+
+namespace metabase = platform::metabase;
+
+void print_list(const metabase::List& list, std::string_view indent) {
+    if (list.empty()) std::cout << " (empty)";
+    std::cout << "\n";
+    for (const auto& s : list) std::cout << indent << s << "\n";
+}
+
+void print_value(const metabase::Value& value) {
+    if (value.is<metabase::List>()) {
+        print_list(value.list(), "      ");
+    } else if (value.is<metabase::IpSecurity>()) {
+        const auto& sec = value.ip_security();
+        std::cout << "\n      GrantByDefault " << (sec.grant_by_default ? "True" : "False") << "\n      IPDeny";
+        print_list(sec.ip_deny, "        ");
+        std::cout << "      IPGrant";
+        print_list(sec.ip_grant, "        ");
+    } else if (value.is<metabase::MimeMap>()) {
+        if (value.mime_map().empty()) std::cout << " (empty)";
+        std::cout << "\n";
+        for (const auto& e : value.mime_map()) std::cout << "      " << e.extension << "  " << e.mime_type << "\n";
+    } else {
+        std::cout << " " << value.text() << "\n";
+    }
+}
+
+int node(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        std::cerr << "usage: vestra-machine node PATH\n";
+        return 2;
+    }
+    auto machine = platform::machine::Machine::open_default();
+    const std::string& path = args[0];
+    const bool full = path.size() >= 6 && (path.compare(0, 6, "IIS://") == 0 || path.compare(0, 6, "iis://") == 0);
+    metabase::Node node = metabase::bind(*machine, full ? path : "IIS://127.0.0.1/" + path);
+    std::cout << node.path() << "  (" << node.class_name() << ")\n";
+    for (const auto& [name, value] : node.own_properties()) {
+        std::cout << "  " << name << ":";
+        if (metabase::is_secret(name)) std::cout << (value.text().empty() ? " (empty)\n" : " ********\n");
+        else print_value(value);
+    }
+    const auto children = node.children();
+    std::cout << "children:" << (children.empty() ? " none" : "") << "\n";
+    for (auto& child : children) std::cout << "  " << child.name() << "  (" << child.class_name() << ")\n";
+    return 0;
+}
+
+int restarts(const std::vector<std::string>& args) {
+    if (!args.empty()) {
+        std::cerr << "usage: vestra-machine restarts\n";
+        return 2;
+    }
+    auto machine = platform::machine::Machine::open_default();
+    for (const auto& r : metabase::list_restarts(*machine)) std::cout << r.at << "\t" << r.kind << "\n";
+    return 0;
+}
+
+const CommandRegistrar node_registrar{
+    {"node",
+     "  node PATH                    a metabase node: its own properties (secrets masked) and\n"
+     "                               children; PATH as \"IIS://127.0.0.1/W3SVC/1/ROOT\" or \"W3SVC/1/ROOT\"",
+     &node}};
+const CommandRegistrar restarts_registrar{
+    {"restarts", "  restarts                     the IIS restarts and reboots iisreset.exe recorded", &restarts}};
+
+}  // namespace
+}  // namespace vestra::tools::machine_cli
