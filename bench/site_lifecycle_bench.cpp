@@ -1,8 +1,9 @@
 // Times createsite + deletesite pairs (local calls, no forwarding) on a machine
 // holding 10 sites and on one holding 5,000, and prints pairs per second and the
 // ratio of the two: the free-number search and every step cost what they touch,
-// not the number of sites, so it must stay under 1.5.
-// Usage: site_lifecycle_bench [pairs per round, default 100] [sites of the large machine, default 5000]
+// not the number of sites, so it must stay under 1.5. Seeding the large machine
+// through createsite takes a few minutes (each account gets a slow password hash).
+// Usage: site_lifecycle_bench [pairs per round, default 50] [sites of the large machine, default 5000]
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,7 +77,7 @@ double time_pairs(Side& side, int pairs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long pairs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100;
+    const long pairs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 50;
     const long large_sites = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 5000;
     if (pairs <= 0 || large_sites <= 10) {
         std::fprintf(stderr, "usage: site_lifecycle_bench [pairs > 0] [sites > 10]\n");

@@ -92,12 +92,12 @@ title "master deletesite 1 (with its files) -> controlled"
 # ifid ftpid iissapp servuftpnum servupath delfilenum sdomain quota
 remote deletesite 1 1 1 0 '' 1 '' 1
 title "controlled afterwards"
-gone() { if "$@" >/dev/null 2>&1; then echo "still there: ${*: -1}"; else echo "gone: ${*: -1}"; fi; }
-gone on_controlled node W3SVC/1
-gone on_controlled node W3SVC/AppPools/demo
-gone on_controlled node MSFTPSVC/1/ROOT/demo
-gone on_controlled user demo
-gone test -e "$www/demo"
+gone() { local what=$1; shift; if "$@" >/dev/null 2>&1; then echo "still there: $what"; else echo "gone: $what"; fi; }
+gone "site node W3SVC/1" on_controlled node W3SVC/1
+gone "pool W3SVC/AppPools/demo" on_controlled node W3SVC/AppPools/demo
+gone "FTP folder MSFTPSVC/1/ROOT/demo" on_controlled node MSFTPSVC/1/ROOT/demo
+gone "Windows account demo" on_controlled user demo
+gone "home folder C:\www\demo" test -e "$www/demo"
 title "master deletesite 1 again -> controlled"
 remote deletesite 1 1 1 0 '' 1 '' 1
 [ -n "$own_setup" ] && echo

@@ -104,5 +104,11 @@ TEST_F(ForwardEndToEnd, ServeripIsThePeerAddressNeverAField) {
               "-191083");
 }
 
+TEST_F(ForwardEndToEnd, ASecondPageCannotTakeTheSamePort) {
+    const Finished second = run_tool({kBin + "/vestra-page", "--listen", "127.0.0.1:" + port}, env("controlled"));
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("cannot listen"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vestra::testing

@@ -102,5 +102,18 @@ TEST_F(HostMd5, MembersWithoutBodyRaiseNotImplemented) {
     }
 }
 
+TEST_F(HostMd5, HostvalHasAFormPerBuild) {
+    auto controlled = make_host(Build::controlled);
+    std::vector<Variant> none;
+    const auto c = controlled->invoke("hostval", none);
+    ASSERT_TRUE(c.ok()) << c.error->description();
+    EXPECT_NE(base::to_text(c.value).find("被控"), std::string::npos);
+    EXPECT_TRUE(base::to_text(c.value).ends_with("V2.00"));
+    const auto m = call("hostval", {Variant(""), Variant(""), Variant("")});
+    ASSERT_TRUE(m.ok());
+    EXPECT_NE(base::to_text(m.value).find("主控"), std::string::npos);
+    EXPECT_TRUE(base::to_text(m.value).ends_with("V2.00"));
+}
+
 }  // namespace
 }  // namespace vestra::host

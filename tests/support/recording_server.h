@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "platform/inet/exclusive_port.h"
 
 namespace vestra::testing {
 
@@ -20,6 +21,7 @@ public:
             res.status = status_;
             res.set_content(body_, "text/html");
         });
+        server_.set_socket_options(vestra::platform::inet::exclusive_port_options);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::yield();

@@ -42,14 +42,14 @@ LineChange key_value(std::string_view key, std::function<std::string()> value) {
 
 Variant genekstwoservu(CallContext& call, Variant& ftpuser, Variant& password, Variant& spacenum, Variant& path,
                        Variant& servpath, Variant& sdomain) {
-    const std::string name = to_text(ftpuser), base = to_text(path), domain = to_text(sdomain);
-    if (!account_name_ok(name) || !base_folder_ok(base) || !domain_folder_ok(domain)) return answer(false);
+    const std::string name = to_text(ftpuser), base_folder = to_text(path), domain = to_text(sdomain);
+    if (!account_name_ok(name) || !base_folder_ok(base_folder) || !domain_folder_ok(domain)) return answer(false);
     namespace placeholder = account_ini_placeholders;
     return answer(add_account_file(call.machine(), account_file(to_text(servpath), domain, name), [&] {
         const auto now = base::make_date(platform::machine::local_time(call.machine().now())).value_or(base::Date{});
         const std::string text = fill_template(
             account_ini_template,
-            {{placeholder::home, "AccessList0=/," + home_folder(base, name) + ",RWDA,FDMRI---"},
+            {{placeholder::home, "AccessList0=/," + home_folder(base_folder, name) + ",RWDA,FDMRI---"},
              {placeholder::created, "CreationDate=" + date_form(now)},
              {placeholder::password, "Password=" + plain_md5_form(call.md5(), to_text(password), call.code_page())},
              {placeholder::expires, "ExpirationDate=" + date_form(base::Date{std::trunc(now.days)})},

@@ -48,8 +48,10 @@ LineChange attribute_value(std::string_view name, std::function<std::string()> v
 
 Variant kstwoservu(CallContext& call, Variant& ftpuser, Variant& password, Variant& spacenum, Variant& path,
                    Variant& servpath, Variant& numid, Variant& sdomain) {
-    const std::string name = to_text(ftpuser), base = to_text(path), number = to_text(numid), domain = to_text(sdomain);
-    if (!account_name_ok(name) || !base_folder_ok(base) || !account_number_ok(number) || !domain_folder_ok(domain))
+    const std::string name = to_text(ftpuser), base_folder = to_text(path), number = to_text(numid),
+                      domain = to_text(sdomain);
+    if (!account_name_ok(name) || !base_folder_ok(base_folder) || !account_number_ok(number) ||
+        !domain_folder_ok(domain))
         return answer(false);
     namespace placeholder = archive_placeholders;
     return answer(add_account_file(call.machine(), record_file(to_text(servpath), domain, name), [&] {
@@ -59,7 +61,7 @@ Variant kstwoservu(CallContext& call, Variant& ftpuser, Variant& password, Varia
                            {placeholder::name, name},
                            {placeholder::password, salted_hash(call.md5(), to_text(password), call.code_page())},
                            {placeholder::space, space_in_bytes(spacenum)},
-                           {placeholder::home, doubled_backslashes(home_folder(base, name))}});
+                           {placeholder::home, doubled_backslashes(home_folder(base_folder, name))}});
         return base::to_ansi(record, call.code_page());
     }));
 }

@@ -94,7 +94,7 @@ private:
 
     std::string_view file_;
     std::string out_;
-    const char* kept_;      // the lines kept and not yet written: [kept_, kept_end_)
+    const char* kept_;  // the lines kept and not yet written: [kept_, kept_end_)
     const char* kept_end_;
 };
 

@@ -21,11 +21,11 @@ constexpr uint64_t last_change_bound = 9999999999;
 
 Variant ksservu(CallContext& call, Variant& ftpuser, Variant& password, Variant& spacenum, Variant& path,
                 Variant& servpath) {
-    const std::string name = to_text(ftpuser), base = to_text(path);
-    if (!account_name_ok(name) || !base_folder_ok(base)) return answer(false);
+    const std::string name = to_text(ftpuser), base_folder = to_text(path);
+    if (!account_name_ok(name) || !base_folder_ok(base_folder)) return answer(false);
     return answer(rewrite_ini_store(call.machine(), to_text(servpath), [&](std::string_view file) {
         const std::string section = ini_store::account_section(
-            name, salted_hash(call.md5(), to_text(password), call.code_page()), home_folder(base, name),
+            name, salted_hash(call.md5(), to_text(password), call.code_page()), home_folder(base_folder, name),
             space_in_bytes(spacenum), std::to_string(platform::random::uniform_below(last_change_bound)));
         return ini_store::with_account_added(file, name, base::to_ansi(section, call.code_page()));
     }));

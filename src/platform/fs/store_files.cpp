@@ -54,7 +54,6 @@ StoreLock::StoreLock(machine::Machine& machine, std::string_view path) {
 StoreLock::~StoreLock() { ::close(fd_); }
 
 bool create_new_file(machine::Machine& machine, std::string_view path, std::string_view bytes, unsigned mode) {
-    machine.check_fault("fs", "write", path);
     const detail::Located item = detail::locate(machine, path);
     detail::QuotaLedger(machine).charge(item.host.parent_path(), static_cast<int64_t>(bytes.size()));
     const int folder = item.parent.get();
@@ -64,11 +63,14 @@ bool create_new_file(machine::Machine& machine, std::string_view path, std::stri
         if (::fchmod(fd.get(), mode) != 0) fail_errno(errno);
         write_all(fd.get(), bytes);
         if (::fsync(fd.get()) != 0) fail_errno(errno);
+        // A fault here is a write torn before the file appeared.
+        machine.check_fault("fs", "write", path);
         // linkat never replaces an entry: of two creators exactly one wins, and
         // the name appears with the whole text behind it.
         const bool linked = ::linkat(folder, temp.c_str(), folder, item.name.c_str(), 0) == 0;
         if (!linked && errno != EEXIST) fail_errno(errno);
         ::unlinkat(folder, temp.c_str(), 0);
+        if (linked) ::fsync(folder);
         return linked;
     } catch (...) {
         ::unlinkat(folder, temp.c_str(), 0);

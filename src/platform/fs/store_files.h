@@ -29,8 +29,8 @@ private:
 // entry of that name exists (false, nothing touched). The bytes are written and
 // flushed to a temporary file in the same folder first and then linked in under
 // the name, so a reader never sees the file half written. Directory quotas
-// apply as to every write. Fault rule: layer "fs", operation "write". Raises 76
-// when the folder is missing.
+// apply as to every write. Fault rule: layer "fs", operation "write", checked
+// just before the file appears. Raises 76 when the folder is missing.
 bool create_new_file(machine::Machine& machine, std::string_view path, std::string_view bytes, unsigned mode);
 
 }  // namespace vestra::platform::fs

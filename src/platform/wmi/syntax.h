@@ -33,7 +33,6 @@ public:
     std::optional<base::Variant> literal(int error);
     // The text up to the "}" that closes a "{" already taken (quotes respected).
     std::optional<std::string> braced();
-    size_t position() const { return at_; }
 
 private:
     void skip_blanks();

@@ -108,8 +108,7 @@ TEST_F(Concurrency, TwoProcessesAddingToOneIniStoreKeepEveryAccount) {
 TEST_F(Concurrency, AnEditRacingADeleteNeverBringsTheRecordBack) {
     std::filesystem::create_directories(win("D:\\Serv-U\\Users"));
     for (int round = 0; round < 6; ++round) {
-        ASSERT_EQ(result_of(call("kstwoservu", {"dave", "pw", "1", "D:\\www", "D:\\Serv-U", "7", "example.com"})),
-                  "1");
+        ASSERT_EQ(result_of(call("kstwoservu", {"dave", "pw", "1", "D:\\www", "D:\\Serv-U", "7", "example.com"})), "1");
         ASSERT_TRUE(run_children(2, [&](host::HostObject& host, int child) {
             if (child == 0) {
                 // Edits until the record is gone.

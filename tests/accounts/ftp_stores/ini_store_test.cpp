@@ -83,8 +83,8 @@ TEST_P(IniStoreCases, RewritesTheStore) {
 }
 
 const std::vector<Variant> add_dave = {"dave", "pw", "1", "D:\\www"};
-const Lines two_accounts =
-    Lines{"[GLOBAL]", "[Domain1]", "User1=alice|1|0", "User2=bob|1|0"} + stored_section("alice") + stored_section("bob");
+const Lines two_accounts = Lines{"[GLOBAL]", "[Domain1]", "User1=alice|1|0", "User2=bob|1|0"} +
+                           stored_section("alice") + stored_section("bob");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniStoreCases,

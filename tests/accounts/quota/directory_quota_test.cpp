@@ -67,7 +67,8 @@ TEST_F(DirectoryQuotas, AStarPutsTheQuotaOnEachSubfolder) {
 
 TEST_F(DirectoryQuotas, CallerTextNeverBecomesAnotherArgument) {
     EXPECT_EQ(result("addquota", {"D:\\web\\user 1", "100 /limit:1", ""}), "1");
-    EXPECT_EQ(result("addquota", {"D:\\web\\user 1\" /limit:1mb \"", "3", ""}), "1");
+    // Unquoted, this would be a second /path: and the command would succeed.
+    EXPECT_EQ(result("addquota", {"D:\\web\\user 1\" /limit:1mb /path:\"D:\\web\\user 1", "3", ""}), "1");
     EXPECT_EQ(result("addquota", {"D:\\web\\user 1", "-5", ""}), "1");
     EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
     EXPECT_EQ(result("addquota", {"D:\\web\\user 1", "3", ""}), "1");

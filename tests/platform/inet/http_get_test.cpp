@@ -1,4 +1,5 @@
 #include "platform/inet/http_get.h"
+#include "platform/inet/exclusive_port.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -74,6 +75,7 @@ public:
         });
 
         if (port == 0) {
+            server_.set_socket_options(vestra::platform::inet::exclusive_port_options);
             port_ = server_.bind_to_any_port("127.0.0.1");
         } else if (server_.bind_to_port("127.0.0.1", port)) {
             port_ = port;

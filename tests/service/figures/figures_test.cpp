@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include "platform/inet/exclusive_port.h"
 
 #include <cstdlib>
 #include <chrono>
@@ -161,6 +162,7 @@ TEST_F(Figures, MasterFetchesTheControlledServersLine) {
         target = req.target;
         res.set_content(base::to_ansi("操作系统:远端", 936), "text/html");
     });
+    server.set_socket_options(vestra::platform::inet::exclusive_port_options);
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

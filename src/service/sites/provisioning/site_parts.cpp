@@ -168,8 +168,9 @@ void make_root(base::PendingError& error, std::optional<metabase::Node>& site, s
 
 void account_undo(CallContext& call, const Made& made, const SiteAccount& account) {
     base::PendingError error;
-    if (made.home) error.attempt([&] { accounts::deletion::del_tree(call.machine(), account.home); });
+    // The quota first: a directory quota is removed while its folder still exists.
     if (made.quota) error.attempt([&] { remove_quota(call, account); });
+    if (made.home) error.attempt([&] { accounts::deletion::del_tree(call.machine(), account.home); });
     if (made.account) error.attempt([&] { call_helper(call, "ftppasdel", {account.ftpuser}); });
 }
 

@@ -89,7 +89,7 @@ struct Made {
     bool quota = false;
     bool account = false;
 };
-// Account undo: the home folder, the quota and the Windows account, each only
+// Account undo: the quota, the home folder and the Windows account, each only
 // when this call made it.
 void account_undo(CallContext& call, const Made& made, const SiteAccount& account);
 // Site undo: deletes the site node `number` (with everything below it), then the

@@ -236,6 +236,12 @@ TEST_F(CreateSite, UndoKeepsWhatWasThereBefore) {
     EXPECT_FALSE(node_exists(site("1")));
 }
 
+TEST_F(CreateSite, UndoRemovesTheDirectoryQuotaItMade) {
+    EXPECT_EQ(create({{"quota", "2"}, {"ftpid", "9"}}), "-500104");
+    EXPECT_FALSE(folder("C:\\www\\bob"));
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
+}
+
 TEST_F(CreateSite, UndoKeepsADirectoryQuotaThatWasThere) {
     std::filesystem::create_directories(win("C:\\www\\bob"));
     ASSERT_EQ(text_of(call("addquota", {"C:\\www\\bob", "10", ""})), "1");
