@@ -40,3 +40,5 @@ show "master testconn -> controlled, right password" "$(master vestra_m.host tes
 show "master testconn -> controlled, wrong password" "$(master vestra_m.host testconn 127.0.0.1 wrong asp "$port")"
 show "master Md5_String_Calc 中文 (GBK bytes)" "$(master vestra_m.host Md5_String_Calc 中文)"
 show "master testconn -> nobody listening" "\"$(master vestra_m.host testconn 127.0.0.1 "$password" asp 1)\""
+
+scripts/demo_sites.sh "$work" "$port" "$password"

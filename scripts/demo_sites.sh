@@ -3,49 +3,20 @@
 # server (shown: site node, bindings, folders, account, FTP folder), AddDomain
 # adds a host name, deletesite takes it all away again.
 #
-# Usage:
-#   scripts/demo_sites.sh WORK PORT PASSWORD
-#       WORK holds master/{machine,component} and controlled/{machine,component}
-#       as scripts/demo.sh makes them (vestra_m and vestra_c registered, the
-#       controlled access file written for PASSWORD), and vestra-page serves the
-#       controlled machine on 127.0.0.1:PORT.
-#   scripts/demo_sites.sh
-#       builds and sets up such two sides itself, then runs the same.
+# Usage: scripts/demo_sites.sh WORK PORT PASSWORD
+#   WORK holds master/{machine,component} and controlled/{machine,component} as
+#   scripts/demo.sh makes them (vestra_m and vestra_c registered, the controlled
+#   access file written for PASSWORD), and vestra-page serves the controlled
+#   machine on 127.0.0.1:PORT. scripts/demo.sh runs it at its end.
 # Environment: BUILD_DIR (default build) names the build whose bin/ is used.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$PWD/${BUILD_DIR:-build}/bin
-
-own_setup=""
-if [ $# -eq 0 ]; then
-  own_setup=1
-  scripts/install-deps.sh
-  BUILD_DIR=${BUILD_DIR:-build} scripts/build.sh >/dev/null
-  work=$(mktemp -d /tmp/vestra-sites-XXXXXX)
-  password="demo-password"
-  page_pid=""
-  cleanup() { [ -n "$page_pid" ] && kill "$page_pid" 2>/dev/null; rm -rf "$work"; }
-  trap cleanup EXIT
-  for side in master:vestra_m.so controlled:vestra_c.so; do
-    name=${side%%:*} module=${side#*:}
-    mkdir -p "$work/$name/component"
-    cp "${BUILD_DIR:-build}/component/$module" "$work/$name/component/"
-    "$bin/vestra-machine" init "$work/$name/machine" >/dev/null
-    VESTRA_MACHINE="$work/$name/machine" "$bin/vestractl" --register "$work/$name/component/$module" >/dev/null
-  done
-  salt=$(cat "${BUILD_DIR:-build}/generated/access_salt.txt")
-  digest=$(VESTRA_MACHINE="$work/master/machine" "$bin/vestractl" vestra_m.host Md5_String_Calc "$salt$password")
-  printf '&%s&All_IP' "$digest" > "$work/controlled/component/pi_config.ini"
-  VESTRA_MACHINE="$work/controlled/machine" "$bin/vestra-page" --listen 127.0.0.1:0 > "$work/page.out" &
-  page_pid=$!
-  for _ in $(seq 100); do grep -q listening "$work/page.out" 2>/dev/null && break; sleep 0.05; done
-  port=$(sed -n 's/^listening .*:\([0-9]*\)$/\1/p' "$work/page.out")
-elif [ $# -eq 3 ]; then
-  work=$1 port=$2 password=$3
-else
-  sed -n '2,15p' "$0" >&2
+if [ $# -ne 3 ]; then
+  sed -n '2,11p' "$0" >&2
   exit 2
 fi
+work=$1 port=$2 password=$3
 
 # The panel's call on the master, forwarded to the controlled server.
 remote() { local member=$1; shift; VESTRA_MACHINE="$work/master/machine" "$bin/vestractl" vestra_m.host "$member" "$@" 127.0.0.1 "$password" asp "$port"; }
@@ -100,5 +71,3 @@ gone "Windows account demo" on_controlled user demo
 gone "home folder C:\www\demo" test -e "$www/demo"
 title "master deletesite 1 again -> controlled"
 remote deletesite 1 1 1 0 '' 1 '' 1
-[ -n "$own_setup" ] && echo
-exit 0

@@ -1,6 +1,4 @@
 // The ini account store: ServUdaemon.ini holding every account.
-#include <sys/stat.h>
-
 #include "platform/fs/files.h"
 #include "platform/machine/fault_rules.h"
 #include "store_fixture.h"

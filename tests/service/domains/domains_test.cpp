@@ -125,8 +125,10 @@ TEST_F(Domains, FirstMappingInstallsTheFilterAndRestarts) {
 TEST_F(Domains, FolderOutsideTheRootOrForgingLinesChangesNothing) {
     std::filesystem::create_directories(win("C:\\www\\bob\\web\\a"));
     std::filesystem::create_directories(win("C:\\www\\other"));
-    for (const char* folder : {"missing", "..\\..\\other", "a\\..\\..\\..\\other", "C:\\www\\other", "\\www",
-                               "/www", "a\t\tx", "a\r\n99", "a:b"}) {
+    std::filesystem::create_directories(win("C:\\www\\bob\\other"));
+    for (const char* folder : {"missing", "..\\..\\other", ".. \\other", "a\\...\\..\\other",
+                               "a\\..\\..\\..\\other", "C:\\www\\other", "\\www", "/www", "a\t\tx",
+                               "a\r\n99", "a:b"}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(add(folder, "x.cn"), "-601233");
     }

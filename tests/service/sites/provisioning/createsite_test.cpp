@@ -101,10 +101,15 @@ TEST_F(CreateSite, PoolChoices) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.iissapp);
         ASSERT_EQ(create({{"iissapp", c.iissapp}, {"cpubfb", "30"}}), "1");
-        if (c.pool_id) EXPECT_EQ(prop(site("1"), "AppPoolID").text(), c.pool_id);
-        else EXPECT_FALSE(has_own(site("1"), "AppPoolID"));
+        if (c.pool_id) {
+            EXPECT_EQ(prop(site("1"), "AppPoolID").text(), c.pool_id);
+        } else {
+            EXPECT_FALSE(has_own(site("1"), "AppPoolID"));
+        }
         EXPECT_EQ(node_exists("IIS://127.0.0.1/W3SVC/AppPools/bob"), c.pool_made);
-        if (c.identity) EXPECT_EQ(prop("IIS://127.0.0.1/W3SVC/AppPools/bob", "WAMUserName").text(), c.identity);
+        if (c.identity) {
+            EXPECT_EQ(prop("IIS://127.0.0.1/W3SVC/AppPools/bob", "WAMUserName").text(), c.identity);
+        }
         TearDown();
         SetUp();
     }
