@@ -33,6 +33,8 @@ public:
         return place_;
     }
     bool seen() const { return place_ != before; }
+    // Whether the lines from here that start no section are only copied.
+    bool outside_domain() const { return place_ == before || place_ == after; }
 
 private:
     Place place_ = before;
@@ -56,12 +58,21 @@ public:
     }
     // A line of the file, kept.
     void copy(std::string_view line) {
-        if (line.data() != kept_end_) {
-            flush();
-            kept_ = line.data();
-        }
-        kept_end_ = line.data() + line.size() + crlf.size();
+        keep(line.data(), line.data() + line.size() + crlf.size());
         if (line == global_header) add(reload_line);
+    }
+    // Lines of the file that start no section, as LineCursor::skip_plain_lines
+    // gives them, kept; empty ones are dropped when asked.
+    void copy_plain(std::string_view lines, bool drop_empty) {
+        if (lines.empty()) return;
+        if (drop_empty && (lines.starts_with(crlf) || lines.find("\r\n\r\n") != std::string_view::npos)) {
+            LineCursor cursor(lines);
+            for (std::string_view line; cursor.next(line);)
+                if (!line.empty()) copy(line);
+            return;
+        }
+        const char* end = lines.data() + lines.size();
+        keep(lines.data(), end == file_.data() + file_.size() && !file_.ends_with(crlf) ? end + crlf.size() : end);
     }
     // A new line.
     void add(std::string_view line) {
@@ -81,6 +92,13 @@ public:
     }
 
 private:
+    void keep(const char* begin, const char* end) {
+        if (begin != kept_end_) {
+            flush();
+            kept_ = begin;
+        }
+        kept_end_ = end;
+    }
     void flush() {
         const char* end = file_.data() + file_.size();
         if (kept_end_ <= end) {
@@ -94,7 +112,9 @@ private:
 
     std::string_view file_;
     std::string out_;
-    const char* kept_;  // the lines kept and not yet written: [kept_, kept_end_)
+    // The lines kept and not yet written: [kept_, kept_end_), which runs past
+    // the file's end by a CR LF that its last line lacks.
+    const char* kept_;
     const char* kept_end_;
 };
 
@@ -121,7 +141,9 @@ std::string with_account_added(std::string_view file, std::string_view ftpuser, 
     size_t accounts = 0;
     bool added = false;
     LineCursor cursor(file);
-    for (std::string_view line; cursor.next(line);) {
+    for (std::string_view line;;) {
+        if (where.outside_domain()) out.copy_plain(cursor.skip_plain_lines(), true);
+        if (!cursor.next(line)) break;
         if (line.empty()) continue;
         const auto place = where.at(line);
         if (place == DomainTracker::after && !added) {
@@ -148,7 +170,9 @@ std::string with_account_removed(std::string_view file, std::string_view ftpuser
     bool removed = false;
     size_t dropping = 0;  // lines of a dropped section still to come
     LineCursor cursor(file);
-    for (std::string_view line; cursor.next(line);) {
+    for (std::string_view line;;) {
+        if (dropping == 0 && where.outside_domain()) out.copy_plain(cursor.skip_plain_lines(), false);
+        if (!cursor.next(line)) break;
         const auto place = where.at(line);
         if (dropping > 0 && !starts_section(line)) {
             --dropping;
@@ -175,7 +199,9 @@ std::string with_section_line_replaced(std::string_view file, std::string_view f
     Writer out(file, 64);
     size_t ahead = 0;  // lines from here to the one replaced, within a section of the account
     LineCursor cursor(file);
-    for (std::string_view next; cursor.next(next);) {
+    for (std::string_view next;;) {
+        if (ahead == 0) out.copy_plain(cursor.skip_plain_lines(), false);
+        if (!cursor.next(next)) break;
         if (ahead > 0 && !starts_section(next)) {
             if (--ahead == 0)
                 out.add(line());

@@ -19,6 +19,17 @@ bool LineCursor::next(std::string_view& line) {
     return true;
 }
 
+std::string_view LineCursor::skip_plain_lines() {
+    if (at_ >= file_.size() || file_[at_] == '[') return {};
+    const size_t from = at_;
+    // Section lines are few, so looking for their "[" skips the rest quickly.
+    size_t start = file_.find('[', from);
+    while (start != std::string_view::npos && !(start >= from + 2 && file_.substr(start - 2, 2) == crlf))
+        start = file_.find('[', start + 1);
+    at_ = start == std::string_view::npos ? file_.size() : start;
+    return file_.substr(from, at_ - from);
+}
+
 std::vector<std::string_view> split_lines(std::string_view file) {
     std::vector<std::string_view> lines;
     LineCursor cursor(file);

@@ -20,6 +20,10 @@ public:
     explicit LineCursor(std::string_view file) : file_(file) {}
     // The next line; false after the last one.
     bool next(std::string_view& line);
+    // Moves past the lines before the next one that starts with "[" and gives
+    // them as one piece of the file, their CR LFs included (the file's last
+    // line may lack its own).
+    std::string_view skip_plain_lines();
 
 private:
     std::string_view file_;
