@@ -1,5 +1,6 @@
 #include "accounts/ftp_stores/ini_store.h"
 
+#include <charconv>
 #include <optional>
 
 #include "accounts/ftp_stores/store_text.h"
@@ -40,39 +41,57 @@ private:
     Place place_ = before;
 };
 
-// The value of an account line ("User" + digits + "=" + value).
-std::optional<std::string_view> account_line_value(std::string_view line) {
+// An account line of "[Domain1]": "User" + number + "=" + value.
+struct AccountLine {
+    std::string_view number, value;
+};
+
+std::optional<AccountLine> account_line_of(std::string_view line) {
     if (!line.starts_with("User")) return std::nullopt;
     size_t at = 4;
     while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
     if (at == 4 || at == line.size() || line[at] != '=') return std::nullopt;
-    return line.substr(at + 1);
+    return AccountLine{line.substr(4, at - 4), line.substr(at + 1)};
 }
+
+bool has_empty_line(std::string_view lines) {
+    return lines.starts_with(crlf) || lines.find("\r\n\r\n") != std::string_view::npos;
+}
+
+// The decimal digits of a number, without allocating (renumbering runs once
+// for every account).
+class Decimal {
+public:
+    explicit Decimal(size_t n) : end_(std::to_chars(digits_, digits_ + sizeof digits_, n).ptr) {}
+    std::string_view text() const { return {digits_, static_cast<size_t>(end_ - digits_)}; }
+
+private:
+    char digits_[24];
+    char* end_;
+};
 
 // Builds the new text line by line. Lines kept from the file that follow each
 // other there are copied in one piece.
 class Writer {
 public:
-    Writer(std::string_view file, size_t extra) : file_(file), kept_(file.data()), kept_end_(file.data()) {
-        out_.reserve(file.size() + extra);
-    }
+    Writer(std::string_view file, size_t extra) : file_(file) { out_.reserve(file.size() + extra); }
     // A line of the file, kept.
     void copy(std::string_view line) {
-        keep(line.data(), line.data() + line.size() + crlf.size());
+        keep(offset_of(line), offset_of(line) + line.size() + crlf.size());
         if (line == global_header) add(reload_line);
     }
     // Lines of the file that start no section, as LineCursor::skip_plain_lines
     // gives them, kept; empty ones are dropped when asked.
     void copy_plain(std::string_view lines, bool drop_empty) {
         if (lines.empty()) return;
-        if (drop_empty && (lines.starts_with(crlf) || lines.find("\r\n\r\n") != std::string_view::npos)) {
+        if (drop_empty && has_empty_line(lines)) {
             LineCursor cursor(lines);
             for (std::string_view line; cursor.next(line);)
                 if (!line.empty()) copy(line);
             return;
         }
-        const char* end = lines.data() + lines.size();
-        keep(lines.data(), end == file_.data() + file_.size() && !file_.ends_with(crlf) ? end + crlf.size() : end);
+        const size_t end = offset_of(lines) + lines.size();
+        keep(offset_of(lines), end == file_.size() && !file_.ends_with(crlf) ? end + crlf.size() : end);
     }
     // A new line.
     void add(std::string_view line) {
@@ -80,7 +99,19 @@ public:
         add_line(out_, line);
     }
     void account_line(size_t number, std::string_view value) {
-        add("User" + std::to_string(number) + "=" + std::string(value));
+        flush();
+        out_ += "User";
+        out_ += Decimal(number).text();
+        out_ += '=';
+        add_line(out_, value);
+    }
+    // An account line of the file as account `number`: kept when it has that
+    // number already.
+    void renumber(std::string_view line, const AccountLine& account, size_t number) {
+        if (account.number == Decimal(number).text())
+            copy(line);
+        else
+            account_line(number, account.value);
     }
     void append(std::string_view text) {
         flush();
@@ -92,7 +123,8 @@ public:
     }
 
 private:
-    void keep(const char* begin, const char* end) {
+    size_t offset_of(std::string_view part) const { return static_cast<size_t>(part.data() - file_.data()); }
+    void keep(size_t begin, size_t end) {
         if (begin != kept_end_) {
             flush();
             kept_ = begin;
@@ -100,22 +132,18 @@ private:
         kept_end_ = end;
     }
     void flush() {
-        const char* end = file_.data() + file_.size();
-        if (kept_end_ <= end) {
-            out_.append(kept_, kept_end_);
-        } else {  // the file's last line, which lacks its CR LF
-            out_.append(kept_, end);
-            out_ += crlf;
-        }
+        if (kept_ == kept_end_) return;
+        out_ += file_.substr(kept_, kept_end_ - kept_);
+        // The file's last line lacks its CR LF.
+        if (kept_end_ > file_.size()) out_ += crlf;
         kept_ = kept_end_;
     }
 
     std::string_view file_;
     std::string out_;
-    // The lines kept and not yet written: [kept_, kept_end_), which runs past
-    // the file's end by a CR LF that its last line lacks.
-    const char* kept_;
-    const char* kept_end_;
+    // The lines kept and not yet written, as offsets in the file; the end runs
+    // past the file's end by the CR LF that its last line lacks.
+    size_t kept_ = 0, kept_end_ = 0;
 };
 
 }  // namespace
@@ -150,9 +178,9 @@ std::string with_account_added(std::string_view file, std::string_view ftpuser, 
             out.account_line(++accounts, value);
             added = true;
         }
-        const auto account = place == DomainTracker::domain ? account_line_value(line) : std::nullopt;
+        const auto account = place == DomainTracker::domain ? account_line_of(line) : std::nullopt;
         if (account)
-            out.account_line(++accounts, *account);
+            out.renumber(line, *account, ++accounts);
         else
             out.copy(line);
     }
@@ -179,11 +207,11 @@ std::string with_account_removed(std::string_view file, std::string_view ftpuser
             continue;
         }
         dropping = 0;
-        if (const auto account = place == DomainTracker::domain ? account_line_value(line) : std::nullopt) {
-            if (!removed && *account == value)
+        if (const auto account = place == DomainTracker::domain ? account_line_of(line) : std::nullopt) {
+            if (!removed && account->value == value)
                 removed = true;
             else
-                out.account_line(++accounts, *account);
+                out.renumber(line, *account, ++accounts);
         } else if (removed && line == header) {
             dropping = section_lines - 1;
         } else {

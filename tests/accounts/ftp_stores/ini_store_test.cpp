@@ -158,6 +158,41 @@ INSTANTIATE_TEST_SUITE_P(
               "H", "R", "D"}}),
     [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
+// Files this system did not write: a last line without CR LF, a CR alone
+// inside a line.
+TEST_F(IniStore, LinesEndOnlyAtCrLfAndEveryWrittenLineEndsWithOne) {
+    struct Raw {
+        std::string before;
+        const char* member;
+        std::vector<Variant> args;
+        std::string after;
+    };
+    const std::vector<Raw> cases = {
+        {"[GLOBAL]\r\nNote=a\rb\r\nVersion=1", "ksservu", add_dave,
+         "[GLOBAL]\r\nReloadSettings=True\r\nNote=a\rb\r\nVersion=1\r\n[Domain1]\r\nUser1=dave|1|0\r\n" +
+             crlf_lines(section("dave"))},
+        {"[Domain1]\r\nUser1=dave|1|0\r\nUser2=erin|1|0\r\n[USER=erin|1]\r\nx",
+         "delservu",
+         {"dave"},
+         "[Domain1]\r\nUser1=erin|1|0\r\n[USER=erin|1]\r\nx\r\n"},
+        {"[USER=erin|1]\r\nPassword=old",
+         "editservpass",
+         {"erin", "new"},
+         "[USER=erin|1]\r\nPassword={{salted:new}}\r\n"},
+        {"[USER=erin|1]\r\nP\r\nH\r\nR\r\nD\r\nTail\rEnd",
+         "editservspnum",
+         {"erin", "1"},
+         "[USER=erin|1]\r\nP\r\nH\r\nR\r\nDiskQuota=1|1048576|0\r\nTail\rEnd\r\n"},
+    };
+    for (const Raw& c : cases) {
+        write(store, c.before);
+        std::vector<Variant> args = c.args;
+        args.emplace_back(serv);
+        EXPECT_EQ(result_of(call(c.member, args)), "1") << c.member;
+        EXPECT_TRUE(matches(c.after, read(store))) << c.member;
+    }
+}
+
 TEST_F(IniStore, PasswordEditDrawsAHashOfTheNewPassword) {
     write(store, crlf_lines(stored_section("dave")));
     ASSERT_EQ(result_of(call("editservpass", {"dave", "secret", Variant(serv)})), "1");

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int32_t kNoService = -500100;
 constexpr int32_t kSiteNotCreated = -500101;
-constexpr int32_t kRootNotSaved = -500102;
-constexpr int32_t kRightsNotGranted = -500103;
 constexpr int32_t kIisFtpFailed = -500104;
 constexpr int32_t kFtpStoreFailed = -500105;
 
@@ -101,24 +99,8 @@ Variant createsite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ft
     if (pool) error.attempt([&] { site->put("AppPoolID", *pool); });
     error.attempt([&] { site->set_info(); });
 
-    std::optional<metabase::Node> root;
-    make_root(error, site, root, path, ftpuser);
-    error.clear();
-    error.attempt([&] { root.value().set_info(); });
-    if (error.pending()) {
-        account_undo(call, made, account);
-        return base::code(kRootNotSaved);
-    }
-
-    Variant granted;
-    error.attempt([&] {
-        Variant computer(platform::machine::get_computer_name(machine));
-        granted = permissions::iisCacls(call, path, ftpuser, computer, csnum);
-    });
-    if (!is_one(granted)) {
-        site_undo(call, *number, made, account);
-        return base::code(kRightsNotGranted);
-    }
+    if (const auto failed = save_root_and_grant(call, error, site, path, ftpuser, csnum, *number, made, account))
+        return base::code(*failed);
     if (!base::equals_number(iisnum, 0)) error.attempt([&] { iisnummax(call, ifid, iisnum); });
     if (!base::equals_number(maxnum, 0)) error.attempt([&] { iisnetwora(call, ifid, maxnum); });
     error.attempt([&] { nested(call, "logyn", {ifid, log}); });

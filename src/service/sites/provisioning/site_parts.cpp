@@ -3,9 +3,11 @@
 #include "accounts/deletion/del_tree.h"
 #include "base/number.h"
 #include "platform/fs/paths.h"
+#include "platform/machine/system_calls.h"
 #include "platform/quota/directory_quotas.h"
 #include "platform/quota/volume_quota.h"
 #include "service/domains/bindings.h"
+#include "service/permissions/folder_permissions.h"
 #include "service/sites/provisioning/helper_call.h"
 
 namespace vestra::service::sites::provisioning {
@@ -178,6 +180,30 @@ void site_undo(CallContext& call, const std::string& number, const Made& made, c
     base::PendingError error;
     error.attempt([&] { metabase::bind(call.machine(), "IIS://127.0.0.1/w3svc").remove("IIsWebServer", number); });
     account_undo(call, made, account);
+}
+
+std::optional<int32_t> save_root_and_grant(CallContext& call, base::PendingError& error,
+                                           std::optional<metabase::Node>& site, Variant& path, Variant& ftpuser,
+                                           Variant& csnum, const std::string& number, const Made& made,
+                                           const SiteAccount& account) {
+    std::optional<metabase::Node> root;
+    make_root(error, site, root, path, ftpuser);
+    error.clear();
+    error.attempt([&] { root.value().set_info(); });
+    if (error.pending()) {
+        account_undo(call, made, account);
+        return kRootNotSaved;
+    }
+    Variant granted;
+    error.attempt([&] {
+        Variant computer(platform::machine::get_computer_name(call.machine()));
+        granted = permissions::iisCacls(call, path, ftpuser, computer, csnum);
+    });
+    if (!is_one(granted)) {
+        site_undo(call, number, made, account);
+        return kRightsNotGranted;
+    }
+    return std::nullopt;
 }
 
 }  // namespace vestra::service::sites::provisioning

@@ -96,4 +96,15 @@ void account_undo(CallContext& call, const Made& made, const SiteAccount& accoun
 // account undo.
 void site_undo(CallContext& call, const std::string& number, const Made& made, const SiteAccount& account);
 
+inline constexpr int32_t kRootNotSaved = -500102;
+inline constexpr int32_t kRightsNotGranted = -500103;
+
+// The site's ROOT application saved, then the account's rights (csnum) on the
+// home folder. On failure runs the matching undo (account undo when the root
+// was not saved, site undo when no rights were granted) and gives the result code.
+std::optional<int32_t> save_root_and_grant(CallContext& call, base::PendingError& error,
+                                           std::optional<metabase::Node>& site, Variant& path, Variant& ftpuser,
+                                           Variant& csnum, const std::string& number, const Made& made,
+                                           const SiteAccount& account);
+
 }  // namespace vestra::service::sites::provisioning

@@ -22,8 +22,6 @@ namespace {
 using namespace provisioning;
 
 const Variant kNothingDone{int16_t{0}};
-constexpr int32_t kRootNotSaved = -500102;
-constexpr int32_t kRightsNotGranted = -500103;
 constexpr int32_t kIisFtpFailed = -520113;
 constexpr int32_t kFtpStoreFailed = -500105;
 
@@ -80,24 +78,8 @@ Variant hostresumption(CallContext& call, Variant& ifid, Variant& ftpid, Variant
     if (pool) error.attempt([&] { site.value().put("AppPoolID", *pool); });
     error.attempt([&] { site.value().set_info(); });
 
-    std::optional<metabase::Node> root;
-    make_root(error, site, root, path, ftpuser);
-    error.clear();
-    error.attempt([&] { root.value().set_info(); });
-    if (error.pending()) {
-        account_undo(call, made, account);
-        return base::code(kRootNotSaved);
-    }
-
-    Variant granted;
-    error.attempt([&] {
-        Variant computer(platform::machine::get_computer_name(machine));
-        granted = permissions::iisCacls(call, path, ftpuser, computer, csnum);
-    });
-    if (!is_one(granted)) {
-        site_undo(call, *number, made, account);
-        return base::code(kRightsNotGranted);
-    }
+    if (const auto failed = save_root_and_grant(call, error, site, path, ftpuser, csnum, *number, made, account))
+        return base::code(*failed);
     error.attempt([&] { iisnetwora(call, ifid, maxnum); });
     error.attempt([&] { iisnummax(call, ifid, iisnum); });
     error.attempt([&] { nested(call, "logyn", {ifid, log}); });
