@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "accounts/windows/account_names.h"
+#include "accounts/windows/hosting_mark.h"
 #include "accounts/windows/required.h"
 #include "base/date.h"
 #include "base/pending_error.h"
@@ -29,7 +30,9 @@ std::string version_text() {
     return std::to_string(service::figures::kVersionMajor) + "." + std::to_string(service::figures::kVersionMinor);
 }
 
-std::string full_name_text(const std::string& account) { return account + "主机账号-VESTRAHOST V" + version_text(); }
+std::string full_name_text(const std::string& account) {
+    return account + std::string(kHostingMark) + version_text();
+}
 
 std::string description_text(platform::machine::Machine& machine) {
     const auto now = base::make_date(platform::machine::local_time(machine.now()));

@@ -1,5 +1,6 @@
 #include "service/sites/provisioning/site_account.h"
 
+#include "accounts/windows/hosting_mark.h"
 #include "platform/fs/paths.h"
 #include "platform/machine/system_calls.h"
 #include "platform/winnt/directory.h"
@@ -7,13 +8,6 @@
 #include "service/sites/name_checks.h"
 
 namespace vestra::service::sites::provisioning {
-namespace {
-
-// What ftppas puts after the account name in the full name.
-constexpr std::string_view kHostingMark = "主机账号-VESTRAHOST V";
-
-}  // namespace
-
 bool site_account_passes(const base::Variant& ftpuser) {
     return account_name_passes(ftpuser) && !base::to_text(ftpuser).empty();
 }
@@ -25,7 +19,7 @@ AccountKind account_kind(platform::machine::Machine& machine, std::string_view n
         const std::string full_name = computer.get_user(name).full_name();
         const bool marked = full_name.size() >= name.size() &&
                             platform::fs::same_name(std::string_view(full_name).substr(0, name.size()), name) &&
-                            std::string_view(full_name).substr(name.size()).starts_with(kHostingMark);
+                            std::string_view(full_name).substr(name.size()).starts_with(accounts::windows::kHostingMark);
         return marked ? AccountKind::hosting : AccountKind::other;
     } catch (const base::Error& e) {
         // Unsure is never "hosting": nothing is deleted on a guess.
