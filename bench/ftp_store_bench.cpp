@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch_dir.h"
 #include "host/host_object.h"
 #include "platform/fs/paths.h"
 #include "platform/machine/machine.h"
@@ -80,12 +81,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ftp_store_bench [accounts] [rounds]\n");
         return 2;
     }
-    std::string tmpl = (fs::temp_directory_path() / "ftpstorebenchXXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const fs::path dir = tmpl;
+    const vestra::bench::ScratchDir scratch("ftpstorebench");
+    const fs::path& dir = scratch.path();
     int rc = 0;
     try {
         auto machine = vestra::platform::machine::Machine::create(dir / "machine");
@@ -116,7 +113,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         rc = 2;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return rc;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch_dir.h"
 #include "service/md5/md5.h"
 
 namespace {
@@ -86,12 +87,8 @@ int main(int argc, char** argv) {
     }
     const size_t bytes = static_cast<size_t>(mib) << 20;
 
-    std::string tmpl = (fs::temp_directory_path() / "md5benchXXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const fs::path dir = tmpl;
+    const vestra::bench::ScratchDir scratch("md5bench");
+    const fs::path& dir = scratch.path();
     const std::string path = (dir / "data.bin").string();
     int rc = 0;
     try {
@@ -118,7 +115,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         rc = 2;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return rc;
 }

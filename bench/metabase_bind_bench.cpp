@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/scratch_dir.h"
 #include "platform/machine/machine.h"
 #include "platform/metabase/metabase.h"
 
@@ -60,12 +61,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "reads must be positive\n");
         return 2;
     }
-    std::string tmpl = (fs::temp_directory_path() / "mbbenchXXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const fs::path dir = tmpl;
+    const vestra::bench::ScratchDir scratch("mbbench");
+    const fs::path& dir = scratch.path();
     int rc = 0;
     try {
         auto small = machine_with_sites(dir / "small", 100);
@@ -85,7 +82,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         rc = 2;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return rc;
 }

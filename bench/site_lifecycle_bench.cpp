@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch_dir.h"
 #include "host/host_object.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/provision.h"
@@ -83,12 +84,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: site_lifecycle_bench [pairs > 0] [sites > 10]\n");
         return 2;
     }
-    std::string tmpl = (fs::temp_directory_path() / "sitebenchXXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const fs::path dir = tmpl;
+    const vestra::bench::ScratchDir scratch("sitebench");
+    const fs::path& dir = scratch.path();
     int rc = 0;
     try {
         const auto s0 = std::chrono::steady_clock::now();
@@ -110,7 +107,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "error: %s\n", e.what());
         rc = 2;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return rc;
 }

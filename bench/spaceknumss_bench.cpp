@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch_dir.h"
 #include "host/host_object.h"
 #include "platform/machine/machine.h"
 
@@ -76,12 +77,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: spaceknumss_bench [folders] [files per folder]\n");
         return 2;
     }
-    std::string tmpl = (fs::temp_directory_path() / "spacebenchXXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const fs::path dir = tmpl;
+    const vestra::bench::ScratchDir scratch("spacebench");
+    const fs::path& dir = scratch.path();
     int rc = 0;
     try {
         auto machine = platform::machine::Machine::create(dir / "machine");
@@ -111,7 +108,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         rc = 2;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return rc;
 }

@@ -2,13 +2,10 @@
 // installed in their own component folders and created by programmatic id.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "platform/inet/http_get.h"
 #include "platform/machine/machine.h"
 #include "service/md5/md5.h"
-#include "support/child.h"
-#include "vestra_build_config.h"
+#include "support/two_servers.h"
 
 namespace vestra::testing {
 namespace {
@@ -17,66 +14,25 @@ namespace md5 = service::md5;
 
 const std::string kBin = VESTRA_BIN_DIR;
 
-class ForwardEndToEnd : public ::testing::Test {
+class ForwardEndToEnd : public TwoServers {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vestra-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        install("master", "vestra_m.so");
-        install("controlled", "vestra_c.so");
-        page = std::make_unique<Background>(
-            std::vector<std::string>{kBin + "/vestra-page", "--listen", "127.0.0.1:0"}, env("controlled"));
-        ASSERT_EQ(page->first_line().rfind("listening 127.0.0.1:", 0), 0u) << page->first_line();
-        port = page->first_line().substr(page->first_line().rfind(':') + 1);
-        md5::Md5 m;
-        digest = md5::digest(m, std::string(VESTRA_ACCESS_SALT) + "secret");
+        TwoServers::SetUp();
+        digest = access_digest("secret");
     }
-    void TearDown() override {
-        page.reset();
-        fs::remove_all(dir);
-    }
-
-    std::vector<std::string> env(const std::string& side) { return {"VESTRA_MACHINE=" + (dir / side / "machine").string()}; }
-
-    // A machine and a component folder holding a copy of the module, registered.
-    void install(const std::string& side, const std::string& module) {
-        const fs::path folder = dir / side / "component";
-        fs::create_directories(folder);
-        fs::copy_file(fs::path(VESTRA_COMPONENT_BUILD_DIR) / module, folder / module);
-        ASSERT_EQ(run_tool({kBin + "/vestra-machine", "init", (dir / side / "machine").string()}).status, 0);
-        const Finished reg = run_tool({kBin + "/vestractl", "--register", (folder / module).string()}, env(side));
-        ASSERT_EQ(reg.status, 0) << reg.err;
-    }
-
-    void access_file(const std::string& content) {
-        std::ofstream(dir / "controlled" / "component" / "pi_config.ini", std::ios::binary) << content;
-    }
-
-    // The panel's call on the master, forwarded to the page.
-    Finished master(const std::string& member, std::vector<std::string> own, const std::string& pass,
-                    const std::string& to_port) {
-        std::vector<std::string> argv{kBin + "/vestractl", "vestra_m.host", member};
-        argv.insert(argv.end(), own.begin(), own.end());
-        argv.insert(argv.end(), {"127.0.0.1", pass, "asp", to_port});
-        return run_tool(argv, env("master"));
-    }
-
-    fs::path dir;
-    std::unique_ptr<Background> page;
-    std::string port, digest;
+    std::string digest;
 };
 
 TEST_F(ForwardEndToEnd, TestconnAnswersByTheAccessFile) {
-    EXPECT_EQ(master("testconn", {}, "secret", port).out, "-191092\n");
+    EXPECT_EQ(master("testconn", {}).out, "-191092\n");
     access_file("&" + digest + "&All_IP");
-    EXPECT_EQ(master("testconn", {}, "secret", port).out, "1\n");
-    EXPECT_EQ(master("testconn", {}, "wrong", port).out, "-191083\n");
+    EXPECT_EQ(master("testconn", {}).out, "1\n");
+    EXPECT_EQ(master("testconn", {}, "wrong").out, "-191083\n");
     md5::Md5 m;
     access_file("&" + digest + "&" + md5::digest(m, "10.9.9.9"));
-    EXPECT_EQ(master("testconn", {}, "secret", port).out, "-191085\n");
+    EXPECT_EQ(master("testconn", {}).out, "-191085\n");
     access_file("&" + digest + "&" + md5::digest(m, "127.0.0.1"));
-    EXPECT_EQ(master("testconn", {}, "secret", port).out, "1\n");
+    EXPECT_EQ(master("testconn", {}).out, "1\n");
 }
 
 TEST_F(ForwardEndToEnd, UnreachablePageGivesTheEmptyText) {

@@ -3,7 +3,6 @@
 // there; AddDomain adds a host name; deletesite takes it all away again.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "base/error.h"
 #include "platform/machine/machine.h"
@@ -12,7 +11,7 @@
 #include "platform/winnt/account_store.h"
 #include "platform/winnt/directory.h"
 #include "service/md5/md5.h"
-#include "support/child.h"
+#include "support/two_servers.h"
 #include "vestra_build_config.h"
 
 namespace vestra::testing {
@@ -20,47 +19,18 @@ namespace {
 namespace fs = std::filesystem;
 namespace metabase = platform::metabase;
 
-const std::string kBin = VESTRA_BIN_DIR;
 
-class SitesEndToEnd : public ::testing::Test {
+class SitesEndToEnd : public TwoServers {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vestra-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        install("master", "vestra_m.so");
-        install("controlled", "vestra_c.so");
+        TwoServers::SetUp();
         fs::create_directories(dir / "controlled" / "machine" / "drives" / "c" / "www");
-        page = std::make_unique<Background>(
-            std::vector<std::string>{kBin + "/vestra-page", "--listen", "127.0.0.1:0"}, env("controlled"));
-        ASSERT_EQ(page->first_line().rfind("listening 127.0.0.1:", 0), 0u) << page->first_line();
-        port = page->first_line().substr(page->first_line().rfind(':') + 1);
-        service::md5::Md5 m;
-        std::ofstream(dir / "controlled" / "component" / "pi_config.ini", std::ios::binary)
-            << "&" + service::md5::digest(m, std::string(VESTRA_ACCESS_SALT) + "secret") + "&All_IP";
-    }
-    void TearDown() override {
-        page.reset();
-        fs::remove_all(dir);
-    }
-
-    std::vector<std::string> env(const std::string& side) { return {"VESTRA_MACHINE=" + (dir / side / "machine").string()}; }
-
-    void install(const std::string& side, const std::string& module) {
-        const fs::path folder = dir / side / "component";
-        fs::create_directories(folder);
-        fs::copy_file(fs::path(VESTRA_COMPONENT_BUILD_DIR) / module, folder / module);
-        ASSERT_EQ(run_tool({kBin + "/vestra-machine", "init", (dir / side / "machine").string()}).status, 0);
-        const Finished reg = run_tool({kBin + "/vestractl", "--register", (folder / module).string()}, env(side));
-        ASSERT_EQ(reg.status, 0) << reg.err;
+        access_file("&" + access_digest("secret") + "&All_IP");
     }
 
     // The panel's call on the master, forwarded to the controlled server's page.
-    std::string master(const std::string& member, std::vector<std::string> own) {
-        std::vector<std::string> argv{kBin + "/vestractl", "vestra_m.host", member};
-        argv.insert(argv.end(), own.begin(), own.end());
-        argv.insert(argv.end(), {"127.0.0.1", "secret", "asp", port});
-        const Finished f = run_tool(argv, env("master"));
+    std::string master(const std::string& member, const std::vector<std::string>& own) {
+        const Finished f = TwoServers::master(member, own);
         EXPECT_EQ(f.status, 0) << f.err;
         return f.out;
     }
@@ -77,9 +47,6 @@ protected:
         }
     }
 
-    fs::path dir;
-    std::unique_ptr<Background> page;
-    std::string port;
 };
 
 TEST_F(SitesEndToEnd, CreatesASiteOnTheControlledServerAndDeletesIt) {

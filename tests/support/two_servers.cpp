@@ -1,0 +1,64 @@
+#include "support/two_servers.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "service/md5/md5.h"
+#include "vestra_build_config.h"
+
+namespace vestra::testing {
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kBin = VESTRA_BIN_DIR;
+}
+
+void TwoServers::SetUp() {
+    char pattern[] = "/tmp/vestra-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    install("master", "vestra_m.so");
+    install("controlled", "vestra_c.so");
+    page_ = std::make_unique<Background>(std::vector<std::string>{kBin + "/vestra-page", "--listen", "127.0.0.1:0"},
+                                         env("controlled"));
+    ASSERT_EQ(page_->first_line().rfind("listening 127.0.0.1:", 0), 0u) << page_->first_line();
+    port = page_->first_line().substr(page_->first_line().rfind(':') + 1);
+}
+
+void TwoServers::TearDown() {
+    page_.reset();
+    fs::remove_all(dir);
+}
+
+std::vector<std::string> TwoServers::env(const std::string& side) const {
+    return {"VESTRA_MACHINE=" + (dir / side / "machine").string()};
+}
+
+void TwoServers::install(const std::string& side, const std::string& module) {
+    const fs::path folder = dir / side / "component";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(VESTRA_COMPONENT_BUILD_DIR) / module, folder / module);
+    ASSERT_EQ(run_tool({kBin + "/vestra-machine", "init", (dir / side / "machine").string()}).status, 0);
+    const Finished reg = run_tool({kBin + "/vestractl", "--register", (folder / module).string()}, env(side));
+    ASSERT_EQ(reg.status, 0) << reg.err;
+}
+
+void TwoServers::access_file(const std::string& content) const {
+    std::ofstream(dir / "controlled" / "component" / "pi_config.ini", std::ios::binary) << content;
+}
+
+std::string TwoServers::access_digest(const std::string& password) {
+    service::md5::Md5 m;
+    return service::md5::digest(m, std::string(VESTRA_ACCESS_SALT) + password);
+}
+
+Finished TwoServers::master(const std::string& member, const std::vector<std::string>& own, const std::string& pass,
+                            const std::string& to_port) const {
+    std::vector<std::string> argv{kBin + "/vestractl", "vestra_m.host", member};
+    argv.insert(argv.end(), own.begin(), own.end());
+    argv.insert(argv.end(), {"127.0.0.1", pass, "asp", to_port.empty() ? port : to_port});
+    return run_tool(argv, env("master"));
+}
+
+}  // namespace vestra::testing
