@@ -3,7 +3,6 @@
 // read and written as bytes, and store texts compared with golden texts whose
 // random parts are checked by recomputing them.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,23 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/reference_md5.h"
 #include "base/codepage.h"
 #include "support/temp_machine.h"
 
 namespace vestra::accounts::ftp_stores::testing {
 
-inline std::string md5_text(std::string_view bytes) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_md5(), nullptr);
-    std::string hex;
-    char two[3];
-    for (unsigned i = 0; i < len; ++i) {
-        std::snprintf(two, sizeof two, "%02X", md[i]);
-        hex += two;
-    }
-    return hex;
-}
+inline std::string md5_text(std::string_view bytes) { return vestra::testing::reference_md5(bytes); }
 
 // Whether `value` is a salted hash of `password`: two letters "a".."y", then the
 // MD5 text of the letters and the password in code page 936.

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "base/codepage.h"
 #include "support/recording_server.h"
+#include "support/reference_md5.h"
 #include "support/temp_machine.h"
 #include "vestra_build_config.h"
 
@@ -12,18 +12,7 @@ using base::Variant;
 
 // The access digest computed independently of our own MD5.
 std::string reference_digest(const std::string& password) {
-    const std::string salted = std::string(VESTRA_ACCESS_SALT) + password;
-    unsigned char d[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(salted.data(), salted.size(), d, &size, EVP_md5(), nullptr);
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned i = 0; i < size; ++i) {
-        const unsigned char b = d[i];
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
-    return out;
+    return testing::reference_md5(std::string(VESTRA_ACCESS_SALT) + password);
 }
 
 class Forward : public testing::TempMachine {

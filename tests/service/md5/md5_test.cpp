@@ -1,7 +1,7 @@
+#include "support/reference_md5.h"
 #include "service/md5/md5.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,19 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Independent reference digest, upper case like ours.
-std::string reference_md5(std::string_view bytes) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_md5(), nullptr), 1);
-    std::string hex;
-    char two[3];
-    for (unsigned i = 0; i < len; ++i) {
-        std::snprintf(two, sizeof two, "%02X", md[i]);
-        hex += two;
-    }
-    return hex;
-}
+using testing::reference_md5;
 
 // Bytes that differ in every position, so a shifted or dropped byte shows.
 std::string pattern(size_t n) {
