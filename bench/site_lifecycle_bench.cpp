@@ -1,8 +1,11 @@
 // Times createsite + deletesite pairs (local calls, no forwarding) on a machine
 // holding 10 sites and on one holding 5,000, and prints pairs per second and the
 // ratio of the two: the free-number search and every step cost what they touch,
-// not the number of sites, so it must stay under 1.5. Seeding the large machine
-// through createsite takes a few minutes (each account gets a slow password hash).
+// not the number of sites, so it must stay under 1.5. Each machine is timed twice:
+// asking for the number just past its sites, and asking for number 1, so that the
+// search for the first free number passes over every site. Seeding the large
+// machine through createsite takes a few minutes (each account gets a slow
+// password hash).
 // Usage: site_lifecycle_bench [pairs per round, default 50] [sites of the large machine, default 5000]
 #include <unistd.h>
 
@@ -64,12 +67,13 @@ Side side_with_sites(const fs::path& root, int sites) {
     return side;
 }
 
-// Seconds for `pairs` sites made and deleted again just past the existing ones.
-double time_pairs(Side& side, int pairs) {
+// Seconds for `pairs` sites made and deleted again just past the existing ones,
+// each asked for as number `wanted`.
+double time_pairs(Side& side, int pairs, int wanted) {
     const int number = side.sites + 1;
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < pairs; ++i) {
-        if (create(*side.host, number, "bench") != std::to_string(number)) throw std::runtime_error("createsite failed");
+        if (create(*side.host, wanted, "bench") != std::to_string(number)) throw std::runtime_error("createsite failed");
         if (remove(*side.host, number) != "1") throw std::runtime_error("deletesite failed");
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -92,17 +96,23 @@ int main(int argc, char** argv) {
         Side small = side_with_sites(dir / "small", 10);
         Side large = side_with_sites(dir / "large", static_cast<int>(large_sites));
         const double seeding = std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
-        double best_small = 1e30, best_large = 1e30;
-        for (int round = 0; round < 3; ++round) {  // alternate so drift hits both alike
-            best_small = std::min(best_small, time_pairs(small, static_cast<int>(pairs)));
-            best_large = std::min(best_large, time_pairs(large, static_cast<int>(pairs)));
-        }
-        const double ratio = best_large / best_small;
         std::printf("createsite + deletesite, %ld pairs per round (seeding took %.1f s)\n", pairs, seeding);
-        std::printf("%5d sites : %8.1f pairs/s\n", small.sites, static_cast<double>(pairs) / best_small);
-        std::printf("%5d sites : %8.1f pairs/s\n", large.sites, static_cast<double>(pairs) / best_large);
-        std::printf("ratio %.2f (target under 1.5)\n", ratio);
-        rc = ratio < 1.5 ? 0 : 1;
+        double worst = 0;
+        for (const bool from_one : {false, true}) {
+            const auto wanted = [from_one](const Side& side) { return from_one ? 1 : side.sites + 1; };
+            double best_small = 1e30, best_large = 1e30;
+            for (int round = 0; round < 3; ++round) {  // alternate so drift hits both alike
+                best_small = std::min(best_small, time_pairs(small, static_cast<int>(pairs), wanted(small)));
+                best_large = std::min(best_large, time_pairs(large, static_cast<int>(pairs), wanted(large)));
+            }
+            const double ratio = best_large / best_small;
+            worst = std::max(worst, ratio);
+            std::printf("wanted number %s\n", from_one ? "1 (the search passes every site)" : "just past the sites");
+            std::printf("  %5d sites : %8.1f pairs/s\n", small.sites, static_cast<double>(pairs) / best_small);
+            std::printf("  %5d sites : %8.1f pairs/s\n", large.sites, static_cast<double>(pairs) / best_large);
+            std::printf("  ratio %.2f (target under 1.5)\n", ratio);
+        }
+        rc = worst < 1.5 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         rc = 2;

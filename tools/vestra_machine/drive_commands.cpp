@@ -1,5 +1,8 @@
 // drive add / list / geometry: the machine's drives and their geometry.
+#include <cctype>
+#include <cstdint>
 #include <iostream>
+#include <optional>
 
 #include "platform/machine/machine.h"
 #include "tools/vestra_machine/command.h"
@@ -9,6 +12,15 @@ namespace {
 using platform::machine::DriveGeometry;
 
 bool is_letter(const std::string& s) { return s.size() == 1 && std::isalpha(static_cast<unsigned char>(s[0])); }
+
+// A count written in decimal digits alone that fits 32 bits; stoul would take
+// "-1" or "512x".
+std::optional<uint32_t> count_of(const std::string& s) {
+    if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const unsigned long long n = std::stoull(s);
+    if (n > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(n);
+}
 
 int drive(const std::vector<std::string>& args) {
     const std::string sub = args.empty() ? "" : args[0];
@@ -27,14 +39,21 @@ int drive(const std::vector<std::string>& args) {
             return 2;
         }
         const char letter = args[1][0];
+        std::optional<DriveGeometry> geometry;
+        if (args.size() == 4) {
+            const auto bytes = count_of(args[2]), sectors = count_of(args[3]);
+            if (!bytes || !sectors) {
+                std::cerr << "vestra-machine: not a geometry: " << args[2] << " " << args[3] << "\n";
+                return 2;
+            }
+            geometry = DriveGeometry{*bytes, *sectors};
+        }
         if (sub == "add") machine->add_drive(letter);
         if (!machine->drive_geometry(letter)) {
             std::cerr << "vestra-machine: no drive " << letter << ":\n";
             return 1;
         }
-        if (args.size() == 4)
-            machine->set_drive_geometry(letter, {static_cast<uint32_t>(std::stoul(args[2])),
-                                                 static_cast<uint32_t>(std::stoul(args[3]))});
+        if (geometry) machine->set_drive_geometry(letter, *geometry);
         return 0;
     }
     std::cerr << "usage: vestra-machine drive add LETTER [BYTES-PER-SECTOR SECTORS-PER-CLUSTER]\n"

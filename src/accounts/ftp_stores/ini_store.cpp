@@ -41,9 +41,10 @@ private:
     Place place_ = before;
 };
 
-// An account line of "[Domain1]": "User" + number + "=" + value.
+// An account line of "[Domain1]": "User" + number + "=" + rest. Renumbering
+// keeps only its value, the rest up to a second "=".
 struct AccountLine {
-    std::string_view number, value;
+    std::string_view number, value, rest;
 };
 
 std::optional<AccountLine> account_line_of(std::string_view line) {
@@ -51,7 +52,8 @@ std::optional<AccountLine> account_line_of(std::string_view line) {
     size_t at = 4;
     while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
     if (at == 4 || at == line.size() || line[at] != '=') return std::nullopt;
-    return AccountLine{line.substr(4, at - 4), line.substr(at + 1)};
+    const std::string_view rest = line.substr(at + 1);
+    return AccountLine{line.substr(4, at - 4), rest.substr(0, rest.find('=')), rest};
 }
 
 bool has_empty_line(std::string_view lines) {
@@ -78,8 +80,10 @@ public:
     // A line of the file, kept.
     void copy(std::string_view line) {
         keep(offset_of(line), offset_of(line) + line.size() + crlf.size());
-        if (line == global_header) add(reload_line);
+        if (reloads_ && line == global_header) add(reload_line);
     }
+    // From here on "[GLOBAL]" lines get no reload line of their own.
+    void stop_reloads() { reloads_ = false; }
     // Lines of the file that start no section, as LineCursor::skip_plain_lines
     // gives them, kept; empty ones are dropped when asked.
     void copy_plain(std::string_view lines, bool drop_empty) {
@@ -105,10 +109,10 @@ public:
         out_ += '=';
         add_line(out_, value);
     }
-    // An account line of the file as account `number`: kept when it has that
-    // number already.
+    // An account line of the file as account `number`: kept when it reads so
+    // already.
     void renumber(std::string_view line, const AccountLine& account, size_t number) {
-        if (account.number == Decimal(number).text())
+        if (account.number == Decimal(number).text() && account.value.size() == account.rest.size())
             copy(line);
         else
             account_line(number, account.value);
@@ -141,6 +145,7 @@ private:
 
     std::string_view file_;
     std::string out_;
+    bool reloads_ = true;
     // The lines kept and not yet written, as offsets in the file; the end runs
     // past the file's end by the CR LF that its last line lacks.
     size_t kept_ = 0, kept_end_ = 0;
@@ -174,6 +179,8 @@ std::string with_account_added(std::string_view file, std::string_view ftpuser, 
         if (!cursor.next(line)) break;
         if (line.empty()) continue;
         const auto place = where.at(line);
+        // Only the lines before "[Domain1]" are the global part that gets the reload line.
+        if (place == DomainTracker::header) out.stop_reloads();
         if (place == DomainTracker::after && !added) {
             out.account_line(++accounts, value);
             added = true;
@@ -208,10 +215,13 @@ std::string with_account_removed(std::string_view file, std::string_view ftpuser
         }
         dropping = 0;
         if (const auto account = place == DomainTracker::domain ? account_line_of(line) : std::nullopt) {
-            if (!removed && account->value == value)
+            if (!removed && account->rest == value) {
                 removed = true;
-            else
+                // The lines after the account line are copied without a reload line.
+                out.stop_reloads();
+            } else {
                 out.renumber(line, *account, ++accounts);
+            }
         } else if (removed && line == header) {
             dropping = section_lines - 1;
         } else {

@@ -1,6 +1,7 @@
 // Drives: folders under the machine root, each with a geometry kept in the store.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "base/error.h"
 #include "platform/machine/machine.h"
@@ -60,6 +61,9 @@ std::optional<DriveGeometry> Machine::drive_geometry(char letter) {
 void Machine::set_drive_geometry(char letter, const DriveGeometry& geometry) {
     if (geometry.bytes_per_sector == 0 || geometry.sectors_per_cluster == 0)
         throw base::Error(base::errors::invalid_argument, "a drive geometry needs sectors and clusters");
+    // The cluster size is reported as a signed 32-bit number.
+    if (uint64_t{geometry.bytes_per_sector} * geometry.sectors_per_cluster > INT32_MAX)
+        throw base::Error(base::errors::invalid_argument, "a cluster of a drive is at most 2147483647 bytes");
     store_.prepare("INSERT INTO drives(letter, bytes_per_sector, sectors_per_cluster) VALUES(?, ?, ?)"
                    " ON CONFLICT(letter) DO UPDATE SET bytes_per_sector = excluded.bytes_per_sector,"
                    " sectors_per_cluster = excluded.sectors_per_cluster")

@@ -89,8 +89,9 @@ Variant addfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Varian
     SubDomainMap map(machine, call.component_folder());
     const bool first = !map.exists();
     // Read before anything changes: a map that cannot be read is never rewritten
-    // without its old lines.
-    std::vector<std::string> lines = first ? std::vector<std::string>{} : map.lines();
+    // without its old lines. A last line without its line end is kept as a line of
+    // its own rather than joined to the new one.
+    std::vector<std::string> lines = first ? std::vector<std::string>{} : map.lines(true);
     std::vector<Variant> add{ifid, idip, Variant(std::string()), domain};
     const Variant added = call.nested("AddDomain", add);
     if (!is_one(added)) return added;

@@ -35,7 +35,7 @@ bool SubDomainMap::exists() const {
     return folder_.valid() && ::fstatat(folder_.get(), kMapName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
-std::vector<std::string> SubDomainMap::lines() const {
+std::vector<std::string> SubDomainMap::lines(bool keep_unended) const {
     machine_.check_fault("fs", "read", file_.string());
     const auto bytes = platform::fs::read_host_file(file_);
     if (!bytes) throw base::Error(base::errors::file_not_found, file_.string() + ": File not found");
@@ -43,7 +43,10 @@ std::vector<std::string> SubDomainMap::lines() const {
     std::vector<std::string> result;
     for (size_t at = 0;;) {
         const size_t end = text.find(kLineEnd, at);
-        if (end == std::string::npos) break;
+        if (end == std::string::npos) {
+            if (keep_unended && at < text.size()) result.push_back(text.substr(at));
+            break;
+        }
         result.push_back(text.substr(at, end - at));
         at = end + kLineEnd.size();
     }

@@ -25,9 +25,10 @@ public:
     SubDomainMap(platform::machine::Machine& machine, const std::filesystem::path& component_folder);
 
     bool exists() const;
-    // The lines of the file (split at CR LF; the piece after the last CR LF is
-    // dropped). Raises when the file cannot be read.
-    std::vector<std::string> lines() const;
+    // The lines of the file, split at CR LF. The piece after the last CR LF (empty
+    // in a file that this system wrote) is dropped, unless `keep_unended` and it is
+    // not empty. Raises when the file cannot be read.
+    std::vector<std::string> lines(bool keep_unended = false) const;
     // Replaces the whole file by these lines, each ended with CR LF.
     void write(const std::vector<std::string>& lines);
 

@@ -122,6 +122,18 @@ TEST_F(ArchiveStore, FailedWritesLeaveNoFileBehind) {
     EXPECT_EQ(names, (std::vector<std::string>{"accounts.lock", "dave.Archive"}));
 }
 
+// The panel sends numbers as texts, other callers as numbers: both read alike.
+TEST_F(ArchiveStore, NumbersAsNumbersOrTexts) {
+    ASSERT_EQ(
+        result_of(call("kstwoservu", {"dave", "pw", 2.5, Variant(www), Variant(serv), int32_t{42}, Variant(domain)})),
+        "1");
+    const auto lines = lines_of(read(record("dave")));
+    EXPECT_EQ(lines[4], "42");
+    EXPECT_EQ(lines[238], "2621440");
+    EXPECT_EQ(edit_space("dave", " 3 "), "1");
+    EXPECT_EQ(lines_of(read(record("dave")))[238], "3145728");
+}
+
 TEST_F(ArchiveStore, HomeFolderIsWrittenInTheAnsiCodePage) {
     ASSERT_EQ(result_of(call("kstwoservu", {"dave", "pw", "1", "D:\\站点", Variant(serv), "7", Variant(domain)})), "1");
     EXPECT_NE(read(record("dave")).find("\r\nD:\\\\\xD5\xBE\xB5\xE3\\\\dave\r\n"), std::string::npos);

@@ -1,4 +1,6 @@
 // addquota, editquota and delquota through the directory quota program.
+#include <fstream>
+
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/machine/fault_rules.h"
@@ -63,6 +65,43 @@ TEST_F(DirectoryQuotas, AStarPutsTheQuotaOnEachSubfolder) {
     EXPECT_EQ(limit_mb("D:\\web"), -1);
     EXPECT_EQ(result("addquota", {"D:\\web", "7", "x"}), "1");  // any other tph: the folder itself
     EXPECT_EQ(limit_mb("D:\\web"), 7);
+}
+
+// The program replaced by a script that records the arguments of each run, one
+// line per run, each argument in brackets.
+TEST_F(DirectoryQuotas, CommandLinesAsEachOperationBuildsThem) {
+    const stdfs::path log = dir / "dirquota.log";
+    const stdfs::path program = win("C:\\WINDOWS\\System32") / "dirquota.exe";
+    stdfs::remove(program);
+    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >> '" << log.string()
+                           << "'\necho >> '" << log.string() << "'\n";
+    stdfs::permissions(program, stdfs::perms::owner_all);
+    const auto runs = [&] {
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        stdfs::remove(log);
+        return lines;
+    };
+    using Lines = std::vector<std::string>;
+
+    EXPECT_EQ(result("addquota", {"D:\\web\\user1", int16_t{100}, ""}), "1");
+    EXPECT_EQ(runs(), (Lines{"[Quota][Add][/Path:D:\\web\\user1\\.][/limit:100mb]",
+                             "[Quota][Modify][/Path:D:\\web\\user1\\.][/Reset-PeakUsage]"}));
+    EXPECT_EQ(result("addquota", {"D:\\web\\user 1", "100", "*"}), "1");
+    EXPECT_EQ(runs(), (Lines{"[Quota][Add][/Path:D:\\web\\user 1\\*][/limit:100mb]",
+                             "[Quota][Modify][/Path:D:\\web\\user 1\\*][/Reset-PeakUsage]"}));
+    // A limit that is no number starts no command for its line only.
+    EXPECT_EQ(result("addquota", {"D:\\web\\user1", "lots", "x"}), "1");
+    EXPECT_EQ(runs(), (Lines{"[Quota][Modify][/Path:D:\\web\\user1\\.][/Reset-PeakUsage]"}));
+
+    EXPECT_EQ(result("editquota", {"D:\\web\\user 1", 250.0, ""}), "1");
+    EXPECT_EQ(runs(), (Lines{"[Quota][Modify][/Path:D:\\web\\user 1\\.][/limit:250mb][/Reset-PeakUsage]"}));
+    EXPECT_EQ(result("editquota", {"D:\\web\\user1", "", ""}), "1");
+    EXPECT_TRUE(runs().empty());
+
+    EXPECT_EQ(result("delquota", {"D:\\web\\a\" /limit:1mb \"b", "*"}), "1");
+    EXPECT_EQ(runs(), (Lines{"[Quota][Delete][/Path:D:\\web\\a\" /limit:1mb \"b\\*][/Quiet]"}));
 }
 
 TEST_F(DirectoryQuotas, CallerTextNeverBecomesAnotherArgument) {

@@ -26,6 +26,10 @@ TEST_F(MachineTest, DrivesAreFoldersWithAGeometry) {
     EXPECT_TRUE(std::filesystem::is_directory(machine->root() / "drives" / "d"));
     EXPECT_EQ(get_disk_free_space(*machine, "d:\\").cluster_size(), 8192u);
     EXPECT_THROW(machine->set_drive_geometry('d', {0, 8}), base::Error);
+    // The cluster size must stay a positive 32-bit number.
+    EXPECT_THROW(machine->set_drive_geometry('d', {4294967295u, 8}), base::Error);
+    EXPECT_THROW(machine->set_drive_geometry('d', {65536, 32768}), base::Error);
+    EXPECT_EQ(machine->drive_geometry('d'), (DriveGeometry{4096, 2}));
     for (const char* bad : {"D:", "D:\\x", "Q:\\", "", "\\\\s\\"})
         EXPECT_THROW(get_disk_free_space(*machine, bad), base::Error) << bad;
 }

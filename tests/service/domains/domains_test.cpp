@@ -147,6 +147,13 @@ TEST_F(Domains, AFailingBindingLeavesTheMapAlone) {
     EXPECT_EQ(map_bytes(), "1\t\tx\t\tx.cn\r\n");
 }
 
+TEST_F(Domains, AppendingKeepsALastLineWithoutItsLineEnd) {
+    std::filesystem::create_directories(win("C:\\www\\bob\\web\\a"));
+    write_map("1\t\tx\t\tx.cn\r\n2\t\ty\t\ty.cn");
+    EXPECT_EQ(add("a", "a.cn"), "1");
+    EXPECT_EQ(map_bytes(), "1\t\tx\t\tx.cn\r\n2\t\ty\t\ty.cn\r\n12\t\ta\t\ta.cn\r\n");
+}
+
 TEST_F(Domains, AMapThatCannotBeReadIsNeverRewritten) {
     std::filesystem::create_directories(win("C:\\www\\bob\\web\\a"));
     write_map("1\t\tx\t\tx.cn\r\n12\t\ta\t\ta.cn\r\n");

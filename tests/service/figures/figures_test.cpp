@@ -150,7 +150,9 @@ TEST_F(Figures, ClusterSizeOfTheDriveOfAPath) {
 
 TEST_F(Figures, LocalLinesOfBothBuildsEndInV200) {
     EXPECT_EQ(text_of(call("hostval", {Variant(""), Variant("asp"), Variant("80")})), local_line("主控"));
-    EXPECT_EQ(summary_line(*machine, frame::Build::controlled), local_line("被控"));
+    std::vector<Variant> none;
+    const com::CallResult controlled = make_host(frame::Build::controlled)->invoke("hostval", none);
+    EXPECT_EQ(text_of(controlled), local_line("被控"));
 }
 
 TEST_F(Figures, MasterFetchesTheControlledServersLine) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "base/codepage.h"
 
 #include "support/temp_machine.h"
 
@@ -47,6 +51,58 @@ TEST_F(Ping, NoReplyIsNeverASuccess) {
     EXPECT_NE(out.find("Request timed out.\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Lost = 1 (100% loss),"), std::string::npos) << out;
     EXPECT_EQ(out.find("Average"), std::string::npos) << out;
+}
+
+// A ping.exe that writes a given text and records the arguments it got.
+class FakePing : public testing::TempMachine {
+protected:
+    void SetUp() override {
+        TempMachine::SetUp();
+        const auto program = win("C:\\WINDOWS\\System32\\ping.exe");
+        std::filesystem::remove(program);
+        std::ofstream(program) << "#!/bin/sh\necho \"$@\" > '" << (dir / "args").string() << "'\ncat '"
+                               << (dir / "output").string() << "'\n";
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+
+    void answer(const std::string& output) { std::ofstream(dir / "output", std::ios::binary) << output; }
+
+    std::string args() {
+        std::ifstream in(dir / "args");
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+};
+
+TEST_F(FakePing, RunsPingWithItsCountAndWait) {
+    answer("");
+    call("pingipms", {Variant("example.com")});
+    EXPECT_EQ(args(), "example.com -n 2 -w 10");
+    call("pingurl", {Variant("::1")});
+    EXPECT_EQ(args(), "::1 -n 1 -w 10");
+}
+
+TEST_F(FakePing, OutputIsReadAsTheMembersSay) {
+    const struct {
+        const char* output;
+        const char* ms;   // pingipms
+        const char* url;  // pingurl
+    } cases[] = {
+        {"Pinging a [10.0.0.7] with 32 bytes\r\n    Minimum = 3ms, Maximum = 9ms, Average = 6ms\r\n", "6ms\r\n",
+         "10.0.0.7"},
+        {"Average = 1ms, Average = 2ms", "1ms, Average = 2ms", "Average = 1ms, Average = 2ms"},
+        {"Ping wird ausgef\xC3\xBChrt f\xC3\xBCr a [10.0.0.7]\r\n    Mittelwert = 6ms\r\n", "超时或禁PING", "10.0.0.7"},
+        {"x [10.0.0.7] y [10.0.0.8]", "超时或禁PING", "x "},  // more than one "[": the text before the first
+        {"x [10.0.0.7 without end", "超时或禁PING", "10.0.0.7 without end"},
+        {"Average = ", "", "Average = "},
+        {"", "超时或禁PING", ""},
+    };
+    for (const auto& c : cases) {
+        answer(base::to_ansi(c.output, 936));
+        EXPECT_EQ(call("pingipms", {Variant("a")}).value, Variant(c.ms)) << c.output;
+        EXPECT_EQ(call("pingurl", {Variant("a")}).value, Variant(c.url)) << c.output;
+    }
 }
 
 TEST_F(Ping, WithoutThePingProgramNothingAnswers) {

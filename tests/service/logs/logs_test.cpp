@@ -50,12 +50,16 @@ TEST_F(Logs, LogynSwitchesLoggingOfAnExistingSite) {
     }
 }
 
-TEST_F(Logs, LogynRaisesAFailingSave) {
-    platform::machine::add_fault_rule(machine->store(), {0, "metabase", "SetInfo", "*", 4321, "metabase refused"});
-    const auto result = call("logyn", {Variant("5"), Variant("0")});
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error->number(), 4321);
-    EXPECT_EQ(log_type(), 1);
+TEST_F(Logs, LogynRaisesAFailingPutOrSave) {
+    for (const char* operation : {"Put", "SetInfo"}) {
+        platform::machine::clear_fault_rules(machine->store());
+        platform::machine::add_fault_rule(machine->store(), {0, "metabase", operation, "*", 4321, "metabase refused"});
+        const auto result = call("logyn", {Variant("5"), Variant("0")});
+        ASSERT_FALSE(result.ok()) << operation;
+        EXPECT_EQ(result.error->number(), 4321) << operation;
+        platform::machine::clear_fault_rules(machine->store());
+        EXPECT_EQ(log_type(), 1) << operation;
+    }
 }
 
 TEST_F(Logs, DellogfileEmptiesOnlyTheLogFolderItself) {

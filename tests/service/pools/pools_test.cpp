@@ -256,6 +256,28 @@ TEST_F(Pools, ListingRecordsInOrderWithTheirTexts) {
     EXPECT_TRUE(call("listapppool", {}).value.is_empty());
 }
 
+// Restart times that cannot be read show as "-1"; a pool whose CPU limit cannot be
+// read adds no record.
+TEST_F(Pools, ListingWithStoredValuesThatCannotBeRead) {
+    remove_all_pools();
+    ASSERT_EQ(create("times"), "1");
+    ASSERT_EQ(text_of(call("appretime", {Variant("times"), Variant("01:00|")})), "1");
+    ASSERT_EQ(create("limit"), "1");
+    auto damage = [&](const char* pool_name, const char* property) {
+        machine->store()
+            .prepare("UPDATE metabase_properties SET value = 'damaged' WHERE name = ?"
+                     " AND node = (SELECT id FROM metabase_nodes WHERE name = ?)")
+            .bind(1, property)
+            .bind(2, pool_name)
+            .run();
+    };
+    damage("times", "PeriodicRestartSchedule");
+    damage("limit", "CPULimit");
+    EXPECT_THROW(pool("times").get("PeriodicRestartSchedule"), base::Error);
+    EXPECT_THROW(pool("limit").get("CPULimit"), base::Error);
+    EXPECT_EQ(text_of(call("listapppool", {})), ";times,10,5,无操作,网络服务,,1,-1");
+}
+
 TEST_F(Pools, SiteOrFolderIntoAPool) {
     auto site = metabase::bind(*machine, "IIS://127.0.0.1/W3SVC").create("IIsWebServer", "5");
     site.set_info();

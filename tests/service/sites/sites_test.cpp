@@ -38,6 +38,15 @@ protected:
     void add_fault(const char* operation, const char* target) {
         platform::machine::add_fault_rule(machine->store(), {0, "metabase", operation, target, -7, "injected"});
     }
+    // The restarts recorded, once `count` are there or after a while of waiting
+    // (iisreset.exe is not waited for), and a little later still, so that a
+    // program that should not have run would have recorded its restart too.
+    std::vector<metabase::Restart> restarts_after_a_while(size_t count) {
+        for (int i = 0; i < 200 && metabase::list_restarts(*machine).size() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return metabase::list_restarts(*machine);
+    }
 };
 
 // Site numbers that name no site, or must never reach a metabase path.
@@ -174,6 +183,36 @@ TEST_F(Sites, IisrebootStartsTheRestartProgram) {
     std::vector<std::string> kinds = {seen[0].kind, seen[1].kind};
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(kinds, (std::vector<std::string>{"reboot", "restart"}));
+}
+
+// Each command line is pinned by a fault rule that matches it exactly: the start
+// it refuses is not reported, and the other line still runs.
+TEST_F(Sites, IisrebootCommandLinesAndAStartThatFails) {
+    const std::string program = "\"C:\\WINDOWS\\System32\\iisreset.exe\"";
+    const struct {
+        std::string refused_line;
+        const char* recorded;  // by the line that is not refused
+    } cases[] = {{program + " /reboot", "restart"}, {program, "reboot"}};
+    size_t recorded = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused_line);
+        platform::machine::clear_fault_rules(machine->store());
+        platform::machine::add_fault_rule(machine->store(),
+                                          {0, "process", "CreateProcess", c.refused_line, 2, "refused"});
+        EXPECT_EQ(call("iisreboot", {Variant(int32_t{0})}).value, base::ok());
+        EXPECT_EQ(call("iisreboot", {Variant("1")}).value, base::ok());
+        const auto seen = restarts_after_a_while(recorded + 1);
+        ASSERT_EQ(seen.size(), recorded + 1);
+        EXPECT_EQ(seen.back().kind, c.recorded);
+        recorded = seen.size();
+    }
+}
+
+TEST_F(Sites, IisrebootGivesItsCodeWhenTheProgramCannotBeLookedFor) {
+    platform::machine::add_fault_rule(machine->store(),
+                                      {0, "fs", "exists", "C:\\WINDOWS\\System32\\iisreset.exe", 5, "denied"});
+    for (const Variant& num : {Variant(int32_t{0}), Variant(int32_t{1}), Variant(int32_t{2})})
+        EXPECT_EQ(call("iisreboot", {num}).value, base::code(-226230));
 }
 
 TEST_F(Sites, IisrebootWithoutTheProgramGivesItsCode) {

@@ -1,10 +1,12 @@
 // createsite: one call turns a new hosting account into a working web site, or
 // undoes what it made and gives a result code.
 #include <optional>
+#include <unordered_set>
 
 #include "base/number.h"
 #include "base/pending_error.h"
 #include "platform/fs/files.h"
+#include "platform/metabase/child_names.h"
 #include "platform/machine/system_calls.h"
 #include "service/filters/filters.h"
 #include "service/frame/bodies.h"
@@ -27,16 +29,34 @@ constexpr int32_t kFtpStoreFailed = -500105;
 
 constexpr uint64_t kLargestSiteNumber = 4294967295;
 
-// The first number from `from` up whose node does not bind; nullopt past the
-// largest site number.
-std::optional<std::string> first_free_number(platform::machine::Machine& machine, const std::string& from) {
-    for (uint64_t n = std::stoull(from); n <= kLargestSiteNumber; ++n) {
+// The first number from `from` up whose node does not bind, one bind per number;
+// nullopt past the largest site number.
+std::optional<std::string> first_unbound_number(platform::machine::Machine& machine, uint64_t from) {
+    for (uint64_t n = from; n <= kLargestSiteNumber; ++n) {
         const std::string number = std::to_string(n);
         try {
             metabase::bind(machine, site_path(number));
         } catch (const std::exception&) {
             return number;
         }
+    }
+    return std::nullopt;
+}
+
+// The first number from `from` up that no node below the web service has, from
+// one read of their names: a bind per taken number would make each new site cost
+// as many binds as there are sites below it. When the names cannot be read, each
+// number is bound in turn.
+std::optional<std::string> first_free_number(platform::machine::Machine& machine, const std::string& from) {
+    std::unordered_set<std::string> taken;
+    try {
+        for (std::string& name : metabase::child_names(machine, "IIS://127.0.0.1/W3SVC")) taken.insert(std::move(name));
+    } catch (const std::exception&) {
+        return first_unbound_number(machine, std::stoull(from));
+    }
+    for (uint64_t n = std::stoull(from); n <= kLargestSiteNumber; ++n) {
+        std::string number = std::to_string(n);
+        if (!taken.contains(number)) return number;
     }
     return std::nullopt;
 }

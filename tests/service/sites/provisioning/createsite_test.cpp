@@ -60,13 +60,36 @@ TEST_F(CreateSite, BindingsWithoutDomainAndDefaultPort) {
     EXPECT_FALSE(has_own(site("1"), "MaxBandwidth"));
 }
 
+// Taken numbers are found from one listing of the web service's children, or,
+// when that listing fails, by binding each number.
 TEST_F(CreateSite, TakesTheFirstFreeNumberAndWritesItBack) {
-    ASSERT_EQ(create({{"ifid", "5"}, {"ftpuser", "five"}}), "5");
-    ASSERT_EQ(create({{"ifid", "6"}, {"ftpuser", "six"}}), "6");
-    EXPECT_EQ(create({{"ifid", int32_t{5}}}), "7");
-    EXPECT_EQ(args[0], Variant(int32_t{7}));
-    EXPECT_TRUE(folder("C:\\www\\bob\\logfiles\\W3SVC7"));
-    EXPECT_EQ(prop(site("7"), "AnonymousUserName").text(), "bob");
+    for (const bool listing_fails : {false, true}) {
+        SCOPED_TRACE(listing_fails ? "listing fails" : "listing");
+        ASSERT_EQ(create({{"ifid", "5"}, {"ftpuser", "five"}}), "5");
+        ASSERT_EQ(create({{"ifid", "6"}, {"ftpuser", "six"}}), "6");
+        // Any node of that number takes it, a site or not.
+        metabase::bind(*machine, "IIS://127.0.0.1/W3SVC").create("IIsWebDirectory", "7").set_info();
+        if (listing_fails) fault("metabase", "Children", "IIS://127.0.0.1/W3SVC");
+        EXPECT_EQ(create({{"ifid", int32_t{5}}}), "8");
+        EXPECT_EQ(args[0], Variant(int32_t{8}));
+        EXPECT_TRUE(folder("C:\\www\\bob\\logfiles\\W3SVC8"));
+        EXPECT_EQ(prop(site("8"), "AnonymousUserName").text(), "bob");
+        // A number past the sites is used as it is.
+        EXPECT_EQ(create({{"ifid", "20"}, {"ftpuser", "carol"}}), "20");
+        TearDown();
+        SetUp();
+    }
+}
+
+// Nothing reserves a number before the site node is created: a number being
+// created by another call looks free, and this call's Create then fails.
+TEST_F(CreateSite, ANumberBeingCreatedElsewhereFailsTheCreate) {
+    auto other = metabase::bind(*machine, "IIS://127.0.0.1/W3SVC").create("IIsWebServer", "1");
+    EXPECT_EQ(create(), "-500101");
+    EXPECT_EQ(args[0], Variant(int32_t{1}));
+    EXPECT_FALSE(account("bob"));
+    EXPECT_FALSE(folder("C:\\www\\bob"));
+    EXPECT_TRUE(volume_quotas().empty());
 }
 
 TEST_F(CreateSite, NamesThatFailTheChecksMakeNothing) {
