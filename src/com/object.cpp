@@ -23,6 +23,7 @@ const MemberInfo* Object::find_member(std::string_view name, MemberKind kind) co
 
 CallResult Object::invoke(std::string_view name, std::vector<Variant>& args, MemberKind kind) {
     CallResult result;
+    const size_t given = args.size();
     try {
         const MemberInfo* member = find_member(name, kind);
         if (!member)
@@ -31,15 +32,15 @@ CallResult Object::invoke(std::string_view name, std::vector<Variant>& args, Mem
         if (args.size() < member->min_args || args.size() > member->max_args)
             throw base::Error(base::errors::bad_param_count,
                               "Wrong number of arguments or invalid property assignment: '" + member->name + "'");
-        const size_t given = args.size();
         args.resize(member->max_args);
         result.value = call(*member, args);
-        args.resize(given);
     } catch (const base::Error& e) {
         result.error = e;
     } catch (const std::exception& e) {
         result.error = base::Error(base::errors::unspecified, e.what());
     }
+    // The caller's list keeps its length, whether the call returned or raised.
+    args.resize(given);
     return result;
 }
 

@@ -31,7 +31,10 @@ protected:
             return args[0];
         }
         if (member.name == "Fail") throw base::Error(-5, "it failed");
-        if (member.name == "Optional") return Variant(static_cast<int32_t>(args[1].is_empty() + args[2].is_empty()));
+        if (member.name == "Optional") {
+            if (base::to_text(args[0]) == "fail") throw base::Error(-6, "optional failed");
+            return Variant(static_cast<int32_t>(args[1].is_empty() + args[2].is_empty()));
+        }
         return Variant("v");
     }
 
@@ -66,6 +69,9 @@ TEST(Object, MissingOptionalArgumentsAreEmpty) {
     std::vector<Variant> args{Variant("x")};
     EXPECT_EQ(base::to_text(s.invoke("Optional", args).value), "2");
     EXPECT_EQ(args.size(), 1u);
+    std::vector<Variant> failing{Variant("fail")};
+    EXPECT_FALSE(s.invoke("Optional", failing).ok());
+    EXPECT_EQ(failing.size(), 1u) << "a raised error leaves the caller's list as it was";
 }
 
 TEST(Object, EventsReachAttachedHandlersUntilDetached) {

@@ -60,6 +60,26 @@ TEST_F(ForwardEndToEnd, ServeripIsThePeerAddressNeverAField) {
               "-191083");
 }
 
+TEST_F(ForwardEndToEnd, AnIpv4MasterOfAnIpv6ListenerIsKnownByItsIpv4Address) {
+    const Background page({kBin + "/vestra-page", "--listen", ":::0"}, env("controlled"));
+    if (page.first_line().rfind("listening", 0) != 0) GTEST_SKIP() << "no IPv6 listener here";
+    const std::string v6_port = page.first_line().substr(page.first_line().rfind(':') + 1);
+    md5::Md5 m;
+    access_file("&" + digest + "&" + md5::digest(m, "127.0.0.1"));
+    EXPECT_EQ(platform::inet::http_get("http://127.0.0.1:" + v6_port + "/testconn.asp?vestrahost=t_" + digest), "1");
+}
+
+TEST_F(ForwardEndToEnd, WhatThePageCannotCallIsAnsweredAsAnError) {
+    access_file("&" + digest + "&All_IP");
+    const fs::path module = dir / "controlled" / "component" / "vestra_c.so";
+    const Finished unregistered = run_tool({kBin + "/vestractl", "--unregister", module.string()}, env("controlled"));
+    ASSERT_EQ(unregistered.status, 0) << unregistered.err;
+    const auto answer = platform::inet::http_get("http://127.0.0.1:" + port + "/testconn.asp?vestrahost=t_" + digest);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->rfind("error 429: ", 0), 0u) << *answer;
+    EXPECT_EQ(master("testconn", {}).out.rfind("error 429: ", 0), 0u);
+}
+
 TEST_F(ForwardEndToEnd, ASecondPageCannotTakeTheSamePort) {
     const Finished second = run_tool({kBin + "/vestra-page", "--listen", "127.0.0.1:" + port}, env("controlled"));
     EXPECT_EQ(second.status, 1);

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "host/member_specs.h"
+#include "platform/machine/fault_rules.h"
 #include "service/frame/bodies.h"
 #include "support/temp_machine.h"
 
@@ -90,6 +91,17 @@ TEST_F(HostMd5, FileDigestReadsMachinePaths) {
     EXPECT_EQ(testing::text_of(call("Md5_File_Calc", {Variant("C:\\data\\none.bin")})), "");
     EXPECT_EQ(testing::text_of(call("Md5_File_Calc", {Variant("relative.bin")})), "");
     EXPECT_EQ(testing::text_of(call("Md5_String_Calc", {Variant("中文")})), "BCCE109775E8E1972E9F5FCDA3E12895");
+}
+
+TEST_F(HostMd5, FileDigestGoesThroughTheFileLayer) {
+    std::filesystem::create_directories(win("C:\\data"));
+    std::ofstream(win("C:\\data") / "f.bin", std::ios::binary) << std::string(64, 'a');
+    std::filesystem::create_symlink(win("C:\\data") / "f.bin", win("C:\\data") / "link.bin");
+    std::filesystem::create_directory_symlink(win("C:\\data"), win("C:\\via"));
+    for (const char* path : {"C:\\data\\link.bin", "C:\\via\\f.bin", "C:\\data"})
+        EXPECT_EQ(testing::text_of(call("Md5_File_Calc", {Variant(path)})), "") << path;
+    platform::machine::add_fault_rule(machine->store(), {0, "fs", "read", "C:\\data\\f.bin", 70, "Permission denied"});
+    EXPECT_EQ(testing::text_of(call("Md5_File_Calc", {Variant("C:\\data\\f.bin")})), "");
 }
 
 TEST_F(HostMd5, MembersWithoutBodyRaiseNotImplemented) {

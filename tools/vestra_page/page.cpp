@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/codepage.h"
+#include "base/error.h"
 #include "com/registry.h"
 
 namespace vestra::tools::page {
@@ -51,9 +52,21 @@ std::vector<std::string> split_fields(const std::string& value) {
 
 Answer not_found() { return Answer{404, "not found", "text/plain"}; }
 
-}  // namespace
+Answer failed(const base::Error& e) {
+    return Answer{500, "error " + std::to_string(e.number()) + ": " + e.description(), "text/html"};
+}
 
-Answer answer(std::string_view target, const std::string& peer) {
+// A listener on "::" sees an IPv4 master as "::ffff:a.b.c.d"; the access file holds
+// the digest of the address as the master knows it.
+std::string master_address(const std::string& peer) {
+    constexpr std::string_view mapped = "::ffff:";
+    if (peer.size() > mapped.size() && peer.compare(0, mapped.size(), mapped) == 0 &&
+        peer.find('.', mapped.size()) != std::string::npos)
+        return peer.substr(mapped.size());
+    return peer;
+}
+
+Answer call_member(std::string_view target, const std::string& peer) {
     const auto question = target.find('?');
     const std::string_view path = target.substr(0, question);
     const std::string_view query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
@@ -75,14 +88,13 @@ Answer answer(std::string_view target, const std::string& peer) {
         // The fields are the member's own arguments, then the request token, then
         // the access digest; the page adds the peer's address.
         for (size_t i = 0; i + 2 < fields.size(); ++i) args.emplace_back(fields[i]);
-        args.emplace_back(peer);
+        args.emplace_back(master_address(peer));
         args.emplace_back(fields.back());
     }
     const com::CallResult result = host->invoke(info->name, args);
     Answer reply;
     if (!result.ok()) {
-        reply.status = 500;
-        reply.body = "error " + std::to_string(result.error->number()) + ": " + result.error->description();
+        reply = failed(*result.error);
     } else if (result.value.is<base::Array>()) {
         for (const auto& e : result.value.get<base::Array>()) reply.body += base::to_text(e) + "\n";
     } else {
@@ -90,6 +102,20 @@ Answer answer(std::string_view target, const std::string& peer) {
     }
     reply.body = base::to_ansi(reply.body, machine->code_page());
     return reply;
+}
+
+}  // namespace
+
+Answer answer(std::string_view target, const std::string& peer) {
+    // What cannot be answered (no machine, no registered vestra_c, a result without
+    // a text form) is answered as a raised error, never left to the server library.
+    try {
+        return call_member(target, peer);
+    } catch (const base::Error& e) {
+        return failed(e);
+    } catch (const std::exception& e) {
+        return failed(base::Error(base::errors::unspecified, e.what()));
+    }
 }
 
 }  // namespace vestra::tools::page

@@ -241,8 +241,9 @@ std::string digest(Md5& md5, std::string_view bytes) {
 }
 
 std::string file_digest(Md5& md5, const std::string& host_path) {
-    // O_NONBLOCK only so that a FIFO at the path cannot hang the open.
-    const Fd fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // O_NONBLOCK only so that a FIFO at the path cannot hang the open; a link is
+    // never followed.
+    const Fd fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (fd.get() < 0) return "";
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= kMaxBytes) {

@@ -34,7 +34,7 @@ private:
 std::string digest(Md5& md5, std::string_view bytes);
 
 // Digest text of a host file's bytes, using `md5` as the work area; "" on
-// any error (missing, not a regular file, unreadable, 512 MiB or more).
+// any error (missing, a link, not a regular file, unreadable, 512 MiB or more).
 std::string file_digest(Md5& md5, const std::string& host_path);
 
 // `bits` becomes bits % 32 (sign of `bits` kept) and is written back; if that

@@ -2,6 +2,7 @@
 // object's work area.
 #include "base/error.h"
 #include "base/number.h"
+#include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "service/frame/bodies.h"
 #include "service/md5/md5_text.h"
@@ -25,8 +26,13 @@ Variant Md5_String_Calc(CallContext& call, Variant& SourceString) {
 
 Variant Md5_File_Calc(CallContext& call, Variant& InFile) {
     try {
-        const auto path = platform::fs::host_path(call.machine(), base::to_text(InFile));
-        return Variant(path ? file_digest(call.md5(), path->string()) : std::string());
+        const std::string path = base::to_text(InFile);
+        // The length first, through the file layer: a missing file, a folder and a
+        // path through a link are errors there, and its fault rules apply.
+        platform::fs::file_size(call.machine(), path);
+        call.machine().check_fault("fs", "read", path);
+        const auto host = platform::fs::host_path(call.machine(), path);
+        return Variant(host ? file_digest(call.md5(), host->string()) : std::string());
     } catch (const base::Error&) {
         return Variant(std::string());
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/codepage.h"
+#include "base/date.h"
+#include "service/frame/forward.h"
 #include "support/recording_server.h"
 #include "support/reference_md5.h"
 #include "support/temp_machine.h"
@@ -62,6 +64,15 @@ TEST_F(Forward, EmptyPortAndTypeStillSend) {
     std::vector<Variant> args{Variant("127.0.0.1"), Variant("secret"), Variant(""), Variant(std::to_string(server.port()))};
     ASSERT_TRUE(host->invoke("testconn", args).ok());
     EXPECT_EQ(last_target(), "/testconn.?vestrahost=" + tail);
+}
+
+TEST_F(Forward, OnlyBkwebipIsNeededToBuildTheRequest) {
+    Session session(Build::master, component, machine);
+    const std::vector<Variant> frame{Variant("10.1.2.3"), Variant(), Variant(), Variant()};
+    const std::vector<Variant> own{Variant(base::Null{}), Variant(0.5), Variant(*base::make_date({2026, 1, 2, 3, 4, 5}))};
+    EXPECT_EQ(forwarded_url(session, "iisstate", own, frame),
+              "http://10.1.2.3:/iisstate.?vestrahost=_0.5_2026/1/2 3:04:05_" + std::string(VESTRA_REQUEST_TOKEN) + "_" +
+                  reference_digest(""));
 }
 
 TEST_F(Forward, AnswersComeBackWholeWhateverTheStatus) {
