@@ -78,15 +78,43 @@ bool is_ascii(std::string_view s) {
     return true;
 }
 
+// UTF-8 as a code page: what iconv would pass through unchecked (overlong
+// forms, surrogates, values past U+10FFFF, the old 5- and 6-byte forms) becomes
+// "?", one for each byte of a bad sequence.
+std::string checked_utf8(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size();) {
+        const auto b = [&](size_t k) { return static_cast<unsigned char>(in[i + k]); };
+        const unsigned char lead = b(0);
+        size_t len = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        bool ok = len > 0 && i + len <= in.size();
+        for (size_t k = 1; ok && k < len; ++k) ok = (b(k) & 0xC0) == 0x80;
+        if (ok && len == 3) ok = !(lead == 0xE0 && b(1) < 0xA0) && !(lead == 0xED && b(1) >= 0xA0);
+        if (ok && len == 4) ok = !(lead == 0xF0 && b(1) < 0x90) && !(lead == 0xF4 && b(1) >= 0x90);
+        if (ok) {
+            out.append(in.substr(i, len));
+            i += len;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string to_ansi(std::string_view utf8, int code_page) {
     if (is_ascii(utf8)) return std::string(utf8);
+    if (code_page == 65001) return checked_utf8(utf8);
     return convert(utf8, converter(code_page, true), true);
 }
 
 std::string from_ansi(std::string_view bytes, int code_page) {
     if (is_ascii(bytes)) return std::string(bytes);
+    if (code_page == 65001) return checked_utf8(bytes);
     return convert(bytes, converter(code_page, false), false);
 }
 

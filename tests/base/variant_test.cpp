@@ -69,6 +69,23 @@ TEST(CodePage, WhatTheCodePageLacksBecomesAQuestionMark) {
     EXPECT_EQ(to_ansi("é", 1252), "\xE9");
 }
 
+TEST(CodePage, Utf8AsTheCodePageLetsOnlyValidSequencesThrough) {
+    const struct {
+        std::string bytes, text;
+    } cases[] = {
+        {"a\xE4\xB8\xAD", "a中"},
+        {"\xFD\x8D\x8D\x8D\x8D\x8D", "??????"},  // an old 6-byte form
+        {"\xC0\xAF", "??"},                          // an overlong "/"
+        {"\xED\xA0\x80", "???"},                    // a surrogate
+        {"\xF4\x90\x80\x80", "????"},              // past U+10FFFF
+        {"\xE4\xB8", "??"},                          // cut short
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(from_ansi(c.bytes, 65001), c.text);
+        EXPECT_EQ(to_ansi(c.bytes, 65001), c.text);
+    }
+}
+
 TEST(Dates, FieldsRoundTripAndBadFieldsAreRefused) {
     const DateTime f{2024, 2, 29, 23, 59, 59};
     ASSERT_TRUE(make_date(f));

@@ -5,50 +5,10 @@
 #include "base/codepage.h"
 #include "base/error.h"
 #include "com/registry.h"
+#include "tools/vestra_page/query.h"
 
 namespace vestra::tools::page {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percent_decode(std::string_view raw) {
-    std::string out;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size()) {
-            const int hi = hex_value(raw[i + 1]), lo = hex_value(raw[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += raw[i];
-    }
-    return out;
-}
-
-// The raw value after "vestrahost=": the master sends the fields unescaped, so an
-// "&" inside one belongs to the value, which runs to the end of the query.
-std::string raw_vestrahost(std::string_view query) {
-    constexpr std::string_view key = "vestrahost=";
-    const auto at = query.find(key);
-    if (at == std::string_view::npos || (at != 0 && query[at - 1] != '&')) return {};
-    return std::string(query.substr(at + key.size()));
-}
-
-std::vector<std::string> split_fields(const std::string& value) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t at; (at = value.find('_', start)) != std::string::npos; start = at + 1)
-        fields.push_back(value.substr(start, at - start));
-    fields.push_back(value.substr(start));
-    return fields;
-}
 
 Answer not_found() { return Answer{404, "not found", "text/plain"}; }
 

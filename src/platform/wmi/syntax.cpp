@@ -1,5 +1,6 @@
 #include "platform/wmi/syntax.h"
 
+#include <charconv>
 #include <strings.h>
 
 #include <cctype>
@@ -39,6 +40,12 @@ bool same_value(const base::Variant& a, const base::Variant& b) {
 
 std::string literal(const base::Variant& value) {
     if (value.is<bool>()) return value.get<bool>() ? "TRUE" : "FALSE";
+    if (value.is<double>()) {
+        // Plain decimal digits: the reader takes no exponent.
+        char digits[400];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value.get<double>(), std::chars_format::fixed);
+        return std::string(digits, written.ptr);
+    }
     if (!value.is_text()) return base::to_text(value);
     std::string out = "'";
     for (char c : value.get<std::string>()) {

@@ -76,6 +76,9 @@ TEST(ObjectPath, ParsesWmiEscapesAndWritesThemBack) {
     ASSERT_EQ(two.keys.size(), 2u);
     EXPECT_EQ(two.keys[1].second, base::Variant(int32_t{2032127}));
     EXPECT_TRUE(ObjectPath::parse("Win32_PerfRawData_PerfOS_Memory=@").keys.empty());
+    // A large or fractional number key reads back from the written form.
+    const auto number = ObjectPath::parse("C.N=11111111111111111111.9,M=0.5");
+    EXPECT_EQ(ObjectPath::parse(number.text()).keys, number.keys);
 
     for (const char* bad : {"", ".Name='x'", R"(C.Name='c:\www')", "C.Name='open", "C.Name=", "C.Name='x' y",
                             "C=@x", "C Name='x'"})
