@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/fs/paths.h"
+#include "platform/metabase/metabase.h"
 #include "platform/machine/provision.h"
 
 namespace vestra::testing {
@@ -31,6 +32,14 @@ std::shared_ptr<host::HostObject> TempMachine::make_host(service::frame::Build b
 
 com::CallResult TempMachine::call(std::string_view member, std::vector<base::Variant> args) {
     return host->invoke(member, args);
+}
+
+void TempMachine::add_site(const std::string& number, const std::string& root_path) {
+    auto site = platform::metabase::bind(*machine, "IIS://127.0.0.1/W3SVC").create("IIsWebServer", number);
+    site.set_info();
+    auto root = site.create("IIsWebVirtualDir", "ROOT");
+    root.put("Path", root_path);
+    root.set_info();
 }
 
 std::filesystem::path TempMachine::win(std::string_view windows_path) {

@@ -22,6 +22,8 @@ protected:
     std::shared_ptr<host::HostObject> make_host(service::frame::Build build = service::frame::Build::master);
     // Calls a member of a master `host` (no frame arguments: it runs here).
     com::CallResult call(std::string_view member, std::vector<base::Variant> args);
+    // Stores site `number` with its ROOT folder node at `root_path`.
+    void add_site(const std::string& number, const std::string& root_path);
     // The host path of a Windows path on this machine (the path must be valid).
     std::filesystem::path win(std::string_view windows_path);
 

@@ -14,7 +14,6 @@ using frame::CallContext;
 using platform::metabase::bind;
 using platform::metabase::Node;
 
-constexpr int32_t kPoolMissing = -101203;
 constexpr int32_t kRecyclePoolMissing = -101205;
 
 // The pool node, or nothing when the name binds no pool.

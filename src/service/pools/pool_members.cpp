@@ -15,7 +15,6 @@ using platform::metabase::Node;
 
 constexpr int32_t kPoolExists = -101201;
 constexpr int32_t kPoolDeleteFailed = -101202;
-constexpr int32_t kPoolMissing = -101203;
 
 Variant creatiisapp(CallContext& call, Variant& appname, Variant& cpubfb, Variant& cputime, Variant& cpucs,
                     Variant& apptype, Variant& ftpuser, Variant& password) {

@@ -1,5 +1,6 @@
 #pragma once
 // Application pools: the children of the application-pools node, one per name.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@
 namespace vestra::service::pools {
 
 inline constexpr std::string_view kAppPools = "IIS://127.0.0.1/W3SVC/AppPools";
+// The pool operations' code for a pool that does not exist.
+inline constexpr int32_t kPoolMissing = -101203;
 
 // The pool name when it is one metabase path segment: not empty, not "." or
 // "..", no "/", "\" or control character. Anything else names no pool, so a

@@ -16,11 +16,7 @@ class Filters : public TempMachine {
 protected:
     void SetUp() override {
         TempMachine::SetUp();
-        auto site = metabase::bind(*machine, "IIS://127.0.0.1/W3SVC").create("IIsWebServer", "4");
-        site.set_info();
-        auto root = site.create("IIsWebVirtualDir", "ROOT");
-        root.put("Path", "D:\\www\\four\\web");
-        root.set_info();
+        add_site("4", "D:\\www\\four\\web");
         std::filesystem::create_directories(win("D:\\www\\four\\web"));
     }
     metabase::Node node(const std::string& path) { return metabase::bind(*machine, "IIS://127.0.0.1/W3SVC/" + path); }

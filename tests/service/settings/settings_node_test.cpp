@@ -16,11 +16,7 @@ class SettingsNode : public TempMachine {
 protected:
     void SetUp() override {
         TempMachine::SetUp();
-        auto site = metabase::bind(*machine, "IIS://127.0.0.1/W3SVC").create("IIsWebServer", "7");
-        site.set_info();
-        auto root = site.create("IIsWebVirtualDir", "ROOT");
-        root.put("Path", "D:\\www\\a\\web");
-        root.set_info();
+        add_site("7", "D:\\www\\a\\web");
     }
     metabase::Node node(const std::string& path) { return metabase::bind(*machine, "IIS://127.0.0.1/W3SVC/" + path); }
     bool exists(const std::string& path) {
