@@ -9,7 +9,7 @@
 #include "host/host_object.h"
 #include "platform/inet/http_get.h"
 #include "platform/machine/machine.h"
-#include "service/frame/forward.h"
+#include "frame/forward.h"
 #include "support/child.h"
 
 namespace fs = std::filesystem;
@@ -40,16 +40,16 @@ int main(int argc, char** argv) {
     testing::run_tool({kBin + "/vestractl", "--register", (component / "vestra_c.so").string()}, {env});
 
     auto machine = platform::machine::Machine::open(dir / "machine");
-    host::HostObject master(service::frame::Build::master, dir, machine);
-    service::frame::Session session(service::frame::Build::master, dir, machine);
-    std::ofstream(component / "pi_config.ini") << "&" << service::frame::access_digest(session, "pw") << "&All_IP";
+    host::HostObject master(frame::Build::master, dir, machine);
+    frame::Session session(frame::Build::master, dir, machine);
+    std::ofstream(component / "pi_config.ini") << "&" << frame::access_digest(session, "pw") << "&All_IP";
 
     int status = 1;
     {
         testing::Background page({kBin + "/vestra-page", "--listen", "127.0.0.1:0"}, {env});
         const std::string port = page.first_line().substr(page.first_line().rfind(':') + 1);
         const std::string url = "http://127.0.0.1:" + port + "/testconn.asp?vestrahost=t_" +
-                                service::frame::access_digest(session, "pw");
+                                frame::access_digest(session, "pw");
         auto forwarded = [&] {
             std::vector<base::Variant> args{base::Variant("127.0.0.1"), base::Variant("pw"), base::Variant("asp"),
                                             base::Variant(port)};

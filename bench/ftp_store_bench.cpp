@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         fs::create_directories(serv);
         const fs::path store = serv / "ServUdaemon.ini";
         std::ofstream(store, std::ios::binary) << store_text(accounts);
-        vestra::host::HostObject host(vestra::service::frame::Build::master, dir / "component", machine);
+        vestra::host::HostObject host(vestra::frame::Build::master, dir / "component", machine);
 
         double best_pair = 1e30, best_copy = 1e30;
         for (int round = 0; round < rounds; ++round) {  // alternate so drift hits both alike

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "bench/support/scratch_dir.h"
-#include "service/md5/md5.h"
+#include "frame/md5/md5.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vestra::service::md5::Md5;
+using vestra::frame::md5::Md5;
 
 constexpr size_t kChunk = size_t{1} << 20;
 

@@ -59,7 +59,7 @@ Side side_with_sites(const fs::path& root, int sites) {
     vestra::platform::machine::provision(*side.machine, VESTRA_PROGRAMS_DIR);
     fs::create_directories(root / "component");
     fs::create_directories(root / "machine" / "drives" / "c" / "www");
-    side.host = std::make_shared<HostObject>(vestra::service::frame::Build::master, root / "component", side.machine);
+    side.host = std::make_shared<HostObject>(vestra::frame::Build::master, root / "component", side.machine);
     side.sites = sites;
     for (int n = 1; n <= sites; ++n)
         if (create(*side.host, n, "s" + std::to_string(n)) != std::to_string(n))

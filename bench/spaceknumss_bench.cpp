@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         auto machine = platform::machine::Machine::create(dir / "machine");
         machine->add_drive('d');
         const uint64_t expected = make_tree(machine->drive_folder('d') / "tree", folders, files, 4096);
-        host::HostObject host(service::frame::Build::master, dir / "component", machine);
+        host::HostObject host(frame::Build::master, dir / "component", machine);
         std::vector<base::Variant> args{base::Variant("D:\\tree")};
         com::CallResult result;
         run_du(machine->drive_folder('d') / "tree");  // warm the cache for both

@@ -6,7 +6,7 @@
 #include "host/host_object.h"
 
 namespace vestra::host {
-using service::frame::Build;
+using frame::Build;
 
 namespace {
 

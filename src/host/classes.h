@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "com/module.h"
-#include "service/frame/session.h"
+#include "frame/session.h"
 
 namespace vestra::host {
 
@@ -15,6 +15,6 @@ struct ModuleClasses {
 };
 
 // vestra_m: host and cmdline; vestra_c: host.
-ModuleClasses module_classes(service::frame::Build build, const std::filesystem::path& component_folder);
+ModuleClasses module_classes(frame::Build build, const std::filesystem::path& component_folder);
 
 }  // namespace vestra::host

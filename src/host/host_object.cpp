@@ -2,26 +2,26 @@
 
 #include <span>
 
-#include "host/member_specs.h"
-#include "service/frame/dispatch.h"
+#include "host/member_table.h"
+#include "frame/dispatch.h"
 
 namespace vestra::host {
-using service::frame::Build;
+using frame::Build;
 
 namespace {
 
 std::vector<com::MemberInfo> build_members(Build build) {
     std::vector<com::MemberInfo> members;
     const Only skip = build == Build::master ? Only::controlled : Only::master;
-    for (const MemberSpec& spec : host_member_specs()) {
-        if (spec.only == skip) continue;
+    for (const Member& member : host_member_table()) {
+        if (member.only == skip) continue;
         com::MemberInfo info;
-        info.name = std::string(spec.name);
-        info.kind = spec.kind == Kind::property_get ? com::MemberKind::property_get : com::MemberKind::method;
-        info.framed = spec.framed == Framed::yes;
-        info.min_args = spec.params.size();
+        info.name = std::string(member.name);
+        info.kind = member.kind == Kind::property_get ? com::MemberKind::property_get : com::MemberKind::method;
+        info.framed = member.framed == Framed::yes;
+        info.min_args = member.params.size();
         // Frame arguments may be left off: missing ones are Empty, so the call runs here.
-        info.max_args = spec.params.size() + (info.framed ? service::frame::frame_arg_count(build) : 0);
+        info.max_args = member.params.size() + (info.framed ? frame::frame_arg_count(build) : 0);
         members.push_back(std::move(info));
     }
     return members;
@@ -43,7 +43,7 @@ const std::vector<com::MemberInfo>& HostObject::members() const { return host_me
 
 base::Variant HostObject::call(const com::MemberInfo& member, std::vector<base::Variant>& args) {
     std::span<base::Variant> all(args);
-    return service::frame::run_member(session_, member.name, member.framed, all.first(member.min_args),
+    return frame::run_member(session_, member.name, member.framed, all.first(member.min_args),
                                       all.subspan(member.min_args));
 }
 

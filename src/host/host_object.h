@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "com/object.h"
-#include "service/frame/session.h"
+#include "frame/session.h"
 
 namespace vestra::host {
 
 class HostObject : public com::Object {
 public:
-    HostObject(service::frame::Build build, std::filesystem::path component_folder,
+    HostObject(frame::Build build, std::filesystem::path component_folder,
                std::shared_ptr<platform::machine::Machine> machine = nullptr);
 
     std::string_view class_name() const override { return "host"; }
@@ -21,10 +21,10 @@ protected:
     base::Variant call(const com::MemberInfo& member, std::vector<base::Variant>& args) override;
 
 private:
-    service::frame::Session session_;
+    frame::Session session_;
 };
 
 // The member list of a build, built once.
-const std::vector<com::MemberInfo>& host_members(service::frame::Build build);
+const std::vector<com::MemberInfo>& host_members(frame::Build build);
 
 }  // namespace vestra::host

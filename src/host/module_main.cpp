@@ -20,7 +20,7 @@ std::filesystem::path module_file() {
 
 const host::ModuleClasses& classes() {
     static const host::ModuleClasses module =
-        host::module_classes(VESTRA_MASTER_BUILD ? service::frame::Build::master : service::frame::Build::controlled,
+        host::module_classes(VESTRA_MASTER_BUILD ? frame::Build::master : frame::Build::controlled,
                              module_file().parent_path());
     return module;
 }

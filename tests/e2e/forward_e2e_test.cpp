@@ -4,13 +4,13 @@
 
 #include "platform/inet/http_get.h"
 #include "platform/machine/machine.h"
-#include "service/md5/md5.h"
+#include "frame/md5/md5.h"
 #include "support/two_servers.h"
 
 namespace vestra::testing {
 namespace {
 namespace fs = std::filesystem;
-namespace md5 = service::md5;
+namespace md5 = frame::md5;
 
 const std::string kBin = VESTRA_BIN_DIR;
 

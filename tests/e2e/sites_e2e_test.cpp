@@ -10,7 +10,7 @@
 #include "platform/quota/volume_quota.h"
 #include "platform/winnt/account_store.h"
 #include "platform/winnt/directory.h"
-#include "service/md5/md5.h"
+#include "frame/md5/md5.h"
 #include "support/two_servers.h"
 #include "vestra_build_config.h"
 

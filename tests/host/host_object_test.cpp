@@ -2,24 +2,24 @@
 
 #include <fstream>
 
-#include "host/member_specs.h"
+#include "host/member_table.h"
 #include "platform/machine/fault_rules.h"
-#include "service/frame/bodies.h"
+#include "frame/bodies.h"
 #include "support/temp_machine.h"
 
 namespace vestra::host {
 namespace {
 using base::Variant;
-using service::frame::Build;
+using frame::Build;
 
 TEST(HostBodies, EveryBodyMatchesItsMemberByNameAndParameters) {
-    for (const auto& body : service::frame::registered_bodies()) {
+    for (const auto& body : frame::registered_bodies()) {
         size_t widest = 0;
         bool found = false;
-        for (const MemberSpec& spec : host_member_specs())
-            if (spec.name == body.name) {
+        for (const Member& member : host_member_table())
+            if (member.name == body.name) {
                 found = true;
-                widest = std::max(widest, spec.params.size());
+                widest = std::max(widest, member.params.size());
             }
         EXPECT_TRUE(found) << body.name << " is no member of host";
         // A member whose forms differ by build has one body with the wider form.
@@ -105,12 +105,12 @@ TEST_F(HostMd5, FileDigestGoesThroughTheFileLayer) {
 }
 
 TEST_F(HostMd5, MembersWithoutBodyRaiseNotImplemented) {
-    for (const MemberSpec& spec : host_member_specs()) {
-        if (spec.only == Only::controlled || service::frame::find_body(spec.name)) continue;
-        std::vector<Variant> args(spec.params.size(), Variant(""));
-        const auto r = host->invoke(spec.name, args);
-        ASSERT_FALSE(r.ok()) << spec.name;
-        EXPECT_EQ(r.error->number(), base::errors::not_implemented) << spec.name;
+    for (const Member& member : host_member_table()) {
+        if (member.only == Only::controlled || frame::find_body(member.name)) continue;
+        std::vector<Variant> args(member.params.size(), Variant(""));
+        const auto r = host->invoke(member.name, args);
+        ASSERT_FALSE(r.ok()) << member.name;
+        EXPECT_EQ(r.error->number(), base::errors::not_implemented) << member.name;
     }
 }
 

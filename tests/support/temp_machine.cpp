@@ -26,7 +26,7 @@ void TempMachine::TearDown() {
     std::filesystem::remove_all(dir, ec);
 }
 
-std::shared_ptr<host::HostObject> TempMachine::make_host(service::frame::Build build) {
+std::shared_ptr<host::HostObject> TempMachine::make_host(frame::Build build) {
     return std::make_shared<host::HostObject>(build, component, machine);
 }
 

@@ -19,7 +19,7 @@ protected:
     void TearDown() override;
 
     // A `host` of the given build on this machine and component folder.
-    std::shared_ptr<host::HostObject> make_host(service::frame::Build build = service::frame::Build::master);
+    std::shared_ptr<host::HostObject> make_host(frame::Build build = frame::Build::master);
     // Calls a member of a master `host` (no frame arguments: it runs here).
     com::CallResult call(std::string_view member, std::vector<base::Variant> args);
     // Stores site `number` with its ROOT folder node at `root_path`.

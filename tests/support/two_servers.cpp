@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "service/md5/md5.h"
+#include "frame/md5/md5.h"
 #include "vestra_build_config.h"
 
 namespace vestra::testing {
@@ -49,8 +49,8 @@ void TwoServers::access_file(const std::string& content) const {
 }
 
 std::string TwoServers::access_digest(const std::string& password) {
-    service::md5::Md5 m;
-    return service::md5::digest(m, std::string(VESTRA_ACCESS_SALT) + password);
+    frame::md5::Md5 m;
+    return frame::md5::digest(m, std::string(VESTRA_ACCESS_SALT) + password);
 }
 
 Finished TwoServers::master(const std::string& member, const std::vector<std::string>& own, const std::string& pass,

@@ -1,14 +1,14 @@
 // delTree and delTreefile: public members without frame; the result is Empty
 // in every case, and no failure ever reaches the caller.
-#include "accounts/deletion/del_tree.h"
+#include "platform/fs/del_tree.h"
 #include "base/pending_error.h"
-#include "service/frame/bodies.h"
+#include "frame/bodies.h"
 
-namespace vestra::accounts::deletion {
+namespace vestra::platform::fs {
 namespace {
 
 using base::Variant;
-using service::frame::CallContext;
+using frame::CallContext;
 
 Variant delTree(CallContext& call, Variant& CurrPath) {
     base::PendingError error;
@@ -27,4 +27,4 @@ Variant delTreefile(CallContext& call, Variant& CurrPath) {
 VESTRA_BODY(delTree);
 VESTRA_BODY(delTreefile);
 
-}  // namespace vestra::accounts::deletion
+}  // namespace vestra::platform::fs

@@ -11,14 +11,14 @@
 #include "base/codepage.h"
 #include "base/date.h"
 #include "platform/machine/clock.h"
-#include "service/frame/bodies.h"
+#include "frame/bodies.h"
 
 namespace vestra::accounts::ftp_stores {
 namespace {
 
 using base::Variant;
 using base::to_text;
-using service::frame::CallContext;
+using frame::CallContext;
 
 AccountFile account_file(std::string_view servpath, std::string_view sdomain, std::string_view ftpuser) {
     const std::string folder = std::string(servpath) + "\\Accounts\\" + std::string(sdomain) + "\\users";

@@ -6,14 +6,14 @@
 #include "accounts/ftp_stores/store_text.h"
 #include "accounts/ftp_stores/templates.h"
 #include "base/codepage.h"
-#include "service/frame/bodies.h"
+#include "frame/bodies.h"
 
 namespace vestra::accounts::ftp_stores {
 namespace {
 
 using base::Variant;
 using base::to_text;
-using service::frame::CallContext;
+using frame::CallContext;
 
 AccountFile record_file(std::string_view servpath, std::string_view sdomain, std::string_view ftpuser) {
     const std::string folder = std::string(servpath) + "\\Users\\" + std::string(sdomain);

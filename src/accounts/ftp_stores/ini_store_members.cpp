@@ -7,14 +7,14 @@
 #include "accounts/ftp_stores/store_text.h"
 #include "base/codepage.h"
 #include "platform/random/random.h"
-#include "service/frame/bodies.h"
+#include "frame/bodies.h"
 
 namespace vestra::accounts::ftp_stores {
 namespace {
 
 using base::Variant;
 using base::to_text;
-using service::frame::CallContext;
+using frame::CallContext;
 
 // "PasswordLastChange" is drawn below this.
 constexpr uint64_t last_change_bound = 9999999999;

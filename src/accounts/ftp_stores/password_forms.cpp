@@ -1,7 +1,7 @@
 #include "accounts/ftp_stores/password_forms.h"
 
 #include "platform/random/random.h"
-#include "service/md5/md5_text.h"
+#include "frame/md5/md5_text.h"
 
 namespace vestra::accounts::ftp_stores {
 namespace {
@@ -13,13 +13,13 @@ char salt_letter() { return static_cast<char>('a' + platform::random::uniform_be
 
 }  // namespace
 
-std::string salted_hash(service::md5::Md5& md5, std::string_view password, int code_page) {
+std::string salted_hash(frame::md5::Md5& md5, std::string_view password, int code_page) {
     std::string salt{salt_letter(), salt_letter()};
-    return salt + service::md5::md5_string_calc(md5, salt + std::string(password), code_page);
+    return salt + frame::md5::md5_string_calc(md5, salt + std::string(password), code_page);
 }
 
-std::string plain_md5_form(service::md5::Md5& md5, std::string_view password, int code_page) {
-    return "MD5:" + service::md5::md5_string_calc(md5, password, code_page);
+std::string plain_md5_form(frame::md5::Md5& md5, std::string_view password, int code_page) {
+    return "MD5:" + frame::md5::md5_string_calc(md5, password, code_page);
 }
 
 }  // namespace vestra::accounts::ftp_stores

@@ -10,13 +10,13 @@
 #include "base/pending_error.h"
 #include "platform/fs/files.h"
 #include "platform/process/process.h"
-#include "service/frame/bodies.h"
+#include "frame/bodies.h"
 
 namespace vestra::accounts::quota {
 namespace {
 
 using base::Variant;
-using service::frame::CallContext;
+using frame::CallContext;
 
 constexpr int32_t kNoProgram = -226250;
 

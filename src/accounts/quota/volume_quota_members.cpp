@@ -6,14 +6,14 @@
 #include "base/error.h"
 #include "base/number.h"
 #include "platform/quota/volume_quota.h"
-#include "service/frame/bodies.h"
+#include "frame/bodies.h"
 
 namespace vestra::accounts::quota {
 namespace {
 
 using base::Variant;
 using platform::quota::DiskQuotaControl;
-using service::frame::CallContext;
+using frame::CallContext;
 
 // The control opened on the volume of `path`: its first three characters ("D:\").
 DiskQuotaControl open_volume(CallContext& call, const Variant& path) {

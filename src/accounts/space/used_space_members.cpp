@@ -1,13 +1,13 @@
 // spaceknumss and GetSubFolders: public members without frame; a failure
 // reaches the caller.
 #include "accounts/space/used_space.h"
-#include "service/frame/bodies.h"
+#include "frame/bodies.h"
 
 namespace vestra::accounts::space {
 namespace {
 
 using base::Variant;
-using service::frame::CallContext;
+using frame::CallContext;
 
 Variant spaceknumss(CallContext& call, Variant& path) {
     return Variant(used_space_kb(call.machine(), base::to_text(path)));

@@ -6,14 +6,14 @@
 #include "accounts/windows/required.h"
 #include "base/pending_error.h"
 #include "platform/metabase/metabase.h"
-#include "service/frame/bodies.h"
+#include "frame/bodies.h"
 
 namespace vestra::accounts::windows {
 namespace {
 
 using base::Variant;
 using platform::metabase::Node;
-using service::frame::CallContext;
+using frame::CallContext;
 
 const Variant kFailed{int16_t{0}};
 

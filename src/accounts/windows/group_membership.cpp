@@ -6,7 +6,7 @@
 #include "base/pending_error.h"
 #include "platform/machine/system_calls.h"
 #include "platform/winnt/directory.h"
-#include "service/frame/bodies.h"
+#include "frame/bodies.h"
 
 namespace vestra::accounts::windows {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using base::Variant;
 using platform::winnt::Computer;
 using platform::winnt::Group;
-using service::frame::CallContext;
+using frame::CallContext;
 
 enum class Change { add, remove };
 

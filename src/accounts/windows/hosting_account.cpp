@@ -9,8 +9,8 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/system_calls.h"
 #include "platform/winnt/directory.h"
-#include "service/figures/figures.h"
-#include "service/frame/bodies.h"
+#include "web/figures/figures.h"
+#include "frame/bodies.h"
 
 namespace vestra::accounts::windows {
 namespace {
@@ -19,7 +19,7 @@ using base::Variant;
 using platform::winnt::Computer;
 using platform::winnt::Group;
 using platform::winnt::User;
-using service::frame::CallContext;
+using frame::CallContext;
 
 // Password never expires; written as the whole flag word.
 constexpr int32_t kHostingAccountFlags = 0x10000;
@@ -27,7 +27,7 @@ constexpr int32_t kHostingAccountFlags = 0x10000;
 const Variant kFailed{int16_t{0}};
 
 std::string version_text() {
-    return std::to_string(service::figures::kVersionMajor) + "." + std::to_string(service::figures::kVersionMinor);
+    return std::to_string(web::figures::kVersionMajor) + "." + std::to_string(web::figures::kVersionMinor);
 }
 
 std::string full_name_text(const std::string& account) {

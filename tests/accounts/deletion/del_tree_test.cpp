@@ -6,7 +6,7 @@
 #include "platform/machine/fault_rules.h"
 #include "support/temp_machine.h"
 
-namespace vestra::accounts::deletion {
+namespace vestra::platform::fs {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -112,4 +112,4 @@ TEST_F(DelTree, PathsThatNameNoFolderChangeNothing) {
 }
 
 }  // namespace
-}  // namespace vestra::accounts::deletion
+}  // namespace vestra::platform::fs

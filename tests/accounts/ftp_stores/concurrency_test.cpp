@@ -42,7 +42,7 @@ protected:
                 bool ok = ::read(gate[0], &go, 1) == 0;  // the parent closes the gate
                 try {
                     auto own = platform::machine::Machine::open(root);
-                    host::HostObject host(service::frame::Build::master, component, own);
+                    host::HostObject host(frame::Build::master, component, own);
                     ok = ok && work(host, child);
                 } catch (...) {
                     ok = false;

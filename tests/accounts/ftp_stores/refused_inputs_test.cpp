@@ -1,6 +1,6 @@
 // Names and values that would escape their folder or inject lines are refused:
 // every store method answers 0 and touches no file.
-#include "host/member_specs.h"
+#include "host/member_table.h"
 #include "store_fixture.h"
 
 namespace vestra::accounts::ftp_stores::testing {
@@ -78,14 +78,14 @@ protected:
 TEST_F(RefusedInputs, AnswerZeroAndTouchNothing) {
     const auto before = drive_snapshot();
     size_t tried = 0;
-    for (const auto& spec : host::host_member_specs()) {
-        if (std::find(store_members.begin(), store_members.end(), spec.name) == store_members.end()) continue;
+    for (const auto& member : host::host_member_table()) {
+        if (std::find(store_members.begin(), store_members.end(), member.name) == store_members.end()) continue;
         for (const Refused& r : refused) {
-            if (std::find(spec.params.begin(), spec.params.end(), r.param) == spec.params.end()) continue;
+            if (std::find(member.params.begin(), member.params.end(), r.param) == member.params.end()) continue;
             std::vector<Variant> args;
-            for (std::string_view param : spec.params)
+            for (std::string_view param : member.params)
                 args.push_back(param == r.param ? Variant(r.value) : good_value(param));
-            EXPECT_EQ(result_of(call(spec.name, args)), "0") << spec.name << " " << r.param << "=" << r.value;
+            EXPECT_EQ(result_of(call(member.name, args)), "0") << member.name << " " << r.param << "=" << r.value;
             ++tried;
         }
     }
@@ -99,10 +99,10 @@ TEST_F(RefusedInputs, TheSameCallsWithGoodValuesAct) {
     // The fixture's stores are ones the methods act on, so the refusals above
     // are the checks' doing.
     for (std::string_view member : {"editservpass", "edittwoservpass", "geneedittwoservpass"}) {
-        const auto& specs = host::host_member_specs();
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const auto& s) { return s.name == member; });
+        const auto& table = host::host_member_table();
+        const auto entry = std::find_if(table.begin(), table.end(), [&](const auto& s) { return s.name == member; });
         std::vector<Variant> args;
-        for (std::string_view param : spec->params) args.push_back(good_value(param));
+        for (std::string_view param : entry->params) args.push_back(good_value(param));
         EXPECT_EQ(result_of(call(member, args)), "1") << member;
     }
 }

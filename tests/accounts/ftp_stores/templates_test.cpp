@@ -78,7 +78,7 @@ TEST(StoreText, LinesEndAtCrLf) {
 }
 
 TEST(PasswordForms, SaltIsDrawnAfreshForEveryHash) {
-    service::md5::Md5 md5;
+    frame::md5::Md5 md5;
     std::set<std::string> salts;
     for (int i = 0; i < 200; ++i) {
         const std::string hash = salted_hash(md5, "secret", 936);
@@ -90,7 +90,7 @@ TEST(PasswordForms, SaltIsDrawnAfreshForEveryHash) {
 }
 
 TEST(PasswordForms, TextsAreHashedInTheAnsiCodePage) {
-    service::md5::Md5 md5;
+    frame::md5::Md5 md5;
     EXPECT_EQ(plain_md5_form(md5, "密码", 936), "MD5:" + testing::md5_text("\xC3\xDC\xC2\xEB"));
     const std::string hash = salted_hash(md5, "密码", 936);
     EXPECT_EQ(hash.substr(2), testing::md5_text(hash.substr(0, 2) + "\xC3\xDC\xC2\xEB"));

@@ -1,0 +1,59 @@
+#include "frame/access_check.h"
+
+#include <vector>
+
+#include "base/codepage.h"
+#include "base/error.h"
+#include "platform/fs/host_file.h"
+#include "frame/md5/md5_text.h"
+
+namespace vestra::frame {
+namespace {
+
+std::vector<std::string> split_fields(const std::string& text) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t at; (at = text.find('&', start)) != std::string::npos; start = at + 1)
+        fields.push_back(text.substr(start, at - start));
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
+bool is_digest_text(const std::string& text) {
+    if (text.size() != 32) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+// Compares without an early exit, so the time taken tells nothing of the digest.
+bool same_secret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+[[noreturn]] void too_short() {
+    throw base::Error(base::errors::subscript_out_of_range, "Subscript out of range: the access file is incomplete");
+}
+
+}  // namespace
+
+std::optional<int32_t> access_check(Session& session, const base::Variant& serverip, const base::Variant& serverpass) {
+    const auto bytes = platform::fs::read_host_file(session.component_folder() / kAccessFileName);
+    if (!bytes) return kAccessFileMissing;
+    const int code_page = session.machine().code_page();
+    const std::vector<std::string> fields = split_fields(base::from_ansi(*bytes, code_page));
+    if (fields.size() < 2) too_short();
+    // An access file without a real digest admits nobody: an empty field must
+    // never match an empty serverpass.
+    if (!is_digest_text(fields[1]) || !same_secret(base::to_text(serverpass), fields[1])) return kAccessDigestWrong;
+    if (fields.size() < 3) too_short();
+    if (fields[2] != "All_IP" &&
+        md5::md5_string_calc(session.md5(), base::to_text(serverip), code_page) != fields[2])
+        return kMasterAddressRefused;
+    return std::nullopt;
+}
+
+}  // namespace vestra::frame

@@ -1,0 +1,56 @@
+#pragma once
+// Local bodies of the members, found by name. A body is a free function
+//   Variant name(CallContext&, Variant& p1, Variant& p2, ...)
+// with the member's own parameters in order; VESTRA_BODY(name) registers it, and
+// the adapter below unpacks the argument list, so no body unpacks by hand.
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "frame/call_context.h"
+
+namespace vestra::frame {
+
+using BodyFn = Variant (*)(CallContext&, std::span<Variant>);
+
+struct Body {
+    std::string_view name;
+    size_t arity;
+    BodyFn fn;
+};
+
+void register_body(const Body& body);
+// nullptr when no body of that exact name is registered.
+const Body* find_body(std::string_view name);
+// Every registered body, by name.
+std::vector<Body> registered_bodies();
+
+namespace detail {
+
+template <typename... P>
+constexpr size_t arity_of(Variant (*)(CallContext&, P...)) {
+    return sizeof...(P);
+}
+
+template <auto Fn, size_t... I>
+Variant call_unpacked(CallContext& call, [[maybe_unused]] std::span<Variant> args, std::index_sequence<I...>) {
+    return Fn(call, args[I]...);
+}
+
+template <auto Fn>
+Variant call_body(CallContext& call, std::span<Variant> args) {
+    return call_unpacked<Fn>(call, args, std::make_index_sequence<arity_of(Fn)>{});
+}
+
+struct BodyRegistrar {
+    explicit BodyRegistrar(const Body& body) { register_body(body); }
+};
+
+}  // namespace detail
+}  // namespace vestra::frame
+
+#define VESTRA_BODY(fn)                                                                       \
+    static const ::vestra::frame::detail::BodyRegistrar vestra_body_registrar_##fn{ \
+        {#fn, ::vestra::frame::detail::arity_of(&fn), &::vestra::frame::detail::call_body<&fn>}}

@@ -1,0 +1,29 @@
+#pragma once
+// The master's forward channel: the operation goes as one GET to the receiving
+// page of the controlled server, and its answer text is the result.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/variant.h"
+#include "frame/session.h"
+
+namespace vestra::frame {
+
+using base::Variant;
+
+// The page name of a member: its declared name, except AddDomain -> "adddomain".
+std::string page_name(std::string_view member);
+// "http://" bkwebip ":" bkport "/" page "." webfiletype "?vestrahost=" fields, the
+// own arguments' text forms, the request token and the access digest joined by "_".
+// Nothing is escaped: the peer splits the raw value at every "_".
+std::string forwarded_url(Session& session, std::string_view member, std::span<const Variant> own,
+                          std::span<const Variant> frame);
+// Sends it and returns the answer text ("" when the request failed).
+Variant forward(Session& session, std::string_view member, std::span<const Variant> own,
+                std::span<const Variant> frame);
+
+// The access digest of a password: MD5 text of the access salt followed by it.
+std::string access_digest(Session& session, std::string_view password);
+
+}  // namespace vestra::frame

@@ -1,0 +1,15 @@
+#include "frame/open_url.h"
+
+#include "base/codepage.h"
+#include "platform/inet/http_get.h"
+
+namespace vestra::frame {
+
+std::string open_url(std::string_view url, int code_page) {
+    const auto body = platform::inet::http_get(base::to_ansi(url, code_page));
+    // Decoded once as a whole, so a double-byte character split between reads
+    // comes back whole.
+    return body ? base::from_ansi(*body, code_page) : std::string();
+}
+
+}  // namespace vestra::frame

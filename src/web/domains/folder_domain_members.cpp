@@ -1,0 +1,152 @@
+// addfoldedomain, delfoldedomain, delfoldealldomain: host names mapped to
+// sub-folders of a site through SubDomain.ini and the service-wide filter.
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "base/pending_error.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "web/domains/folder_domains.h"
+#include "web/domains/subdomain_map.h"
+#include "web/filters/filters.h"
+#include "frame/bodies.h"
+#include "web/sites/lookups.h"
+#include "web/sites/provisioning/helper_call.h"
+#include "web/sites/site_number.h"
+
+namespace vestra::web::domains {
+namespace {
+
+using base::Variant;
+using frame::CallContext;
+using sites::provisioning::is_one;
+namespace stdfs = std::filesystem;
+
+constexpr int32_t kFolderMissing = -601233;
+constexpr int32_t kMapMissing = -165323;
+
+// The site number as map lines hold it.
+std::string site_text(const Variant& ifid) {
+    const auto number = sites::site_number(ifid);
+    return number ? *number : base::to_text(ifid);
+}
+
+// A sub-folder named relative to the site root: no TAB, CR or LF (they would
+// forge lines of the map), not rooted, no drive or stream, no ".." step.
+bool relative_folder_passes(std::string_view folder) {
+    if (folder.find_first_of("\t\r\n:") != std::string_view::npos) return false;
+    if (!folder.empty() && (folder.front() == '\\' || folder.front() == '/')) return false;
+    for (size_t at = 0; at <= folder.size();) {
+        const size_t end = std::min(folder.find_first_of("\\/", at), folder.size());
+        if (folder.substr(at, end - at) == "..") return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+// Whether `inner`, once resolved as Windows resolves it, is `root` or lies below it.
+bool resolves_inside(std::string_view root, std::string_view inner) {
+    const auto r = platform::fs::parse_windows_path(root);
+    const auto i = platform::fs::parse_windows_path(inner);
+    if (!r || !i || r->drive != i->drive || i->names.size() < r->names.size()) return false;
+    for (size_t k = 0; k < r->names.size(); ++k)
+        if (!platform::fs::same_name(r->names[k], i->names[k])) return false;
+    return true;
+}
+
+// The Windows path of a host folder that lies on one of the machine's drives;
+// nullopt for a folder elsewhere on the host.
+std::optional<std::string> windows_path_of(platform::machine::Machine& machine, const stdfs::path& host) {
+    std::error_code ec;
+    const stdfs::path folder = stdfs::weakly_canonical(host, ec);
+    if (ec) return std::nullopt;
+    for (char letter : machine.drives()) {
+        const stdfs::path drive = stdfs::weakly_canonical(machine.drive_folder(letter), ec);
+        if (ec) continue;
+        const stdfs::path relative = folder.lexically_relative(drive);
+        if (relative.empty() || *relative.begin() == "..") continue;
+        std::string path = std::string(1, static_cast<char>(std::toupper(letter))) + ":";
+        for (const auto& part : relative)
+            if (part != ".") path += "\\" + part.string();
+        return path.size() == 2 ? path + "\\" : path;
+    }
+    return std::nullopt;
+}
+
+Variant addfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Variant& idip, Variant& domain) {
+    auto& machine = call.machine();
+    base::PendingError error;
+    std::string sub, root;
+    error.attempt([&] { sub = base::to_text(folder); });
+    if (error.pending() || !relative_folder_passes(sub)) return base::code(kFolderMissing);
+    error.attempt([&] { root = base::to_text(sites::userpath(call, ifid)); });
+    const std::string target = root + "\\" + sub;
+    bool present = false;
+    error.attempt([&] { present = platform::fs::folder_exists(machine, target); });
+    if (!present || root == "0" || !resolves_inside(root, target)) return base::code(kFolderMissing);
+
+    SubDomainMap map(machine, call.component_folder());
+    const bool first = !map.exists();
+    // Read before anything changes: a map that cannot be read is never rewritten
+    // without its old lines. A last line without its line end is kept as a line of
+    // its own rather than joined to the new one.
+    std::vector<std::string> lines = first ? std::vector<std::string>{} : map.lines(true);
+    std::vector<Variant> add{ifid, idip, Variant(std::string()), domain};
+    const Variant added = call.nested("AddDomain", add);
+    if (!is_one(added)) return added;
+    lines.push_back(map_line(site_text(ifid), sub, base::to_text(domain)));
+    error.attempt([&] { map.write(lines); });
+    if (!first) return base::ok();
+
+    const stdfs::path isapi = call.component_folder() / "isapi";
+    const auto isapi_windows = windows_path_of(machine, isapi);
+    if (isapi_windows) {
+        // Read rights are all the filter needs; modify rights for everyone on the
+        // folder of a DLL that the web service loads would let anyone replace it.
+        std::vector<Variant> grant{Variant(*isapi_windows), Variant("Everyone"), Variant(int16_t{1})};
+        error.attempt([&] { call.nested("setiiscacls", grant); });
+    }
+    const std::string filter = isapi_windows ? *isapi_windows + "\\domain.dll" : (isapi / "domain.dll").string();
+    error.attempt([&] { filters::add_service_filter(machine, Variant("domain"), Variant(filter)); });
+    Variant result = base::ok();
+    std::vector<Variant> restart{Variant(int16_t{1})};
+    error.attempt([&] { result = call.nested("iisreboot", restart); });
+    return result;
+}
+
+Variant delfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Variant& domain) {
+    SubDomainMap map(call.machine(), call.component_folder());
+    if (!map.exists()) return base::code(kMapMissing);
+    const std::vector<std::string> lines = map.lines();
+    std::vector<Variant> del{ifid, domain};
+    const Variant removed = call.nested("deldomain", del);
+    if (!is_one(removed)) return removed;
+    const std::string mapping = map_line(site_text(ifid), base::to_text(folder), base::to_text(domain));
+    std::vector<std::string> kept;
+    for (const std::string& line : lines)
+        if (line != mapping) kept.push_back(line);
+    base::PendingError error;
+    error.attempt([&] { map.write(kept); });
+    return base::ok();
+}
+
+}  // namespace
+
+Variant delfoldealldomain(CallContext& call, Variant& ifid) {
+    SubDomainMap map(call.machine(), call.component_folder());
+    if (!map.exists()) return base::code(kMapMissing);
+    const std::string site = site_text(ifid);
+    std::vector<std::string> kept;
+    for (const std::string& line : map.lines())
+        if (site_field(line) != site) kept.push_back(line);
+    base::PendingError error;
+    error.attempt([&] { map.write(kept); });
+    return base::ok();
+}
+
+VESTRA_BODY(addfoldedomain);
+VESTRA_BODY(delfoldedomain);
+VESTRA_BODY(delfoldealldomain);
+
+}  // namespace vestra::web::domains

@@ -1,0 +1,73 @@
+#include "web/domains/subdomain_map.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "base/codepage.h"
+#include "base/error.h"
+#include "platform/fs/host_file.h"
+#include "platform/fs/temp_file.h"
+
+namespace vestra::web::domains {
+namespace {
+
+constexpr const char* kMapName = "SubDomain.ini";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kSeparator = "\t\t";
+
+}  // namespace
+
+SubDomainMap::SubDomainMap(platform::machine::Machine& machine, const std::filesystem::path& component_folder)
+    : machine_(machine), file_(component_folder / "isapi" / kMapName) {
+    folder_ = platform::fs::detail::Fd(
+        ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder_.valid()) {
+        while (::flock(folder_.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+bool SubDomainMap::exists() const {
+    struct stat st;
+    return folder_.valid() && ::fstatat(folder_.get(), kMapName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> SubDomainMap::lines(bool keep_unended) const {
+    machine_.check_fault("fs", "read", file_.string());
+    const auto bytes = platform::fs::read_host_file(file_);
+    if (!bytes) throw base::Error(base::errors::file_not_found, file_.string() + ": File not found");
+    const std::string text = base::from_ansi(*bytes, machine_.code_page());
+    std::vector<std::string> result;
+    for (size_t at = 0;;) {
+        const size_t end = text.find(kLineEnd, at);
+        if (end == std::string::npos) {
+            if (keep_unended && at < text.size()) result.push_back(text.substr(at));
+            break;
+        }
+        result.push_back(text.substr(at, end - at));
+        at = end + kLineEnd.size();
+    }
+    return result;
+}
+
+void SubDomainMap::write(const std::vector<std::string>& lines) {
+    if (!folder_.valid()) throw base::Error(base::errors::path_not_found, file_.parent_path().string() + ": Path not found");
+    std::string text;
+    for (const std::string& line : lines) text += line + std::string(kLineEnd);
+    platform::fs::detail::TempFile temp(folder_.get());
+    temp.write(base::to_ansi(text, machine_.code_page()));
+    temp.finish(0644, 0, true);
+    machine_.check_fault("fs", "write", file_.string());
+    temp.rename_to(kMapName);
+}
+
+std::string map_line(std::string_view ifid, std::string_view folder, std::string_view domain) {
+    return std::string(ifid) + std::string(kSeparator) + std::string(folder) + std::string(kSeparator) + std::string(domain);
+}
+
+std::string_view site_field(std::string_view line) { return line.substr(0, line.find(kSeparator)); }
+
+}  // namespace vestra::web::domains

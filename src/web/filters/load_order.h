@@ -1,0 +1,18 @@
+#pragma once
+// FilterLoadOrder: the names of a filters node's filters, separated by ",". Names
+// are compared exactly (case counts) and never trimmed.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vestra::web::filters {
+
+// The pieces between the ","; the empty text has none.
+std::vector<std::string> load_order_pieces(std::string_view order);
+bool listed(std::string_view order, std::string_view name);
+// A new filter goes last: an empty list becomes "," and the name.
+std::string appended(std::string_view order, std::string_view name);
+// Every piece equal to the name dropped; empty pieces stay.
+std::string removed(std::string_view order, std::string_view name);
+
+}  // namespace vestra::web::filters

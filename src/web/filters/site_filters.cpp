@@ -1,0 +1,79 @@
+// isapiadd and isapidel: the filters of one site.
+#include "web/filters/filter_node.h"
+#include "web/filters/load_order.h"
+#include "frame/bodies.h"
+#include "web/sites/lookups.h"
+#include "web/sites/site_number.h"
+
+namespace vestra::web::filters {
+namespace {
+
+using base::Variant;
+using frame::CallContext;
+using platform::metabase::bind;
+using platform::metabase::Node;
+
+constexpr int32_t kNoFiltersNode = -701100;
+constexpr int32_t kFilterNotListed = -233235;
+
+// The site's filters node, or nothing when the site has none.
+std::optional<Node> site_filters(CallContext& call, base::PendingError& error, const Variant& ifid) {
+    const auto site = sites::site_number(ifid);
+    if (!site) return std::nullopt;
+    Node filters;
+    if (!error.attempt([&] { filters = bind(call.machine(), sites::site_path(*site) + "/Filters"); }))
+        return std::nullopt;
+    return filters;
+}
+
+// A bare file name lies in the site root; anything with a "\" is a path already.
+std::string dll_path(CallContext& call, base::PendingError& error, Variant& ifid, const std::string& isapipath) {
+    if (isapipath.find('\\') != std::string::npos) return isapipath;
+    std::string path;
+    error.attempt([&] { path = base::to_text(sites::userpath(call, ifid)) + "\\" + isapipath; });
+    return path;
+}
+
+// A filter only needs to be read, so everyone gets read rights on its file:
+// modify rights on a DLL that the web service loads would let any local user
+// replace it. Whether the entry was made does not stop the filter.
+void grant_read(CallContext& call, base::PendingError& error, const std::string& path) {
+    std::vector<Variant> args{Variant(path), Variant("Everyone"), Variant(int16_t{1})};
+    error.attempt([&] { call.nested("setiiscacls", args); });
+}
+
+Variant isapiadd(CallContext& call, Variant& ifid, Variant& isapiname, Variant& isapipath) {
+    base::PendingError error;
+    auto filters = site_filters(call, error, ifid);
+    if (!filters) return base::code(kNoFiltersNode);
+    std::string order;
+    if (!error.attempt([&] { order = filters->get("FilterLoadOrder").text(); })) return base::code(kFilterListed);
+    const std::string name = base::to_text(isapiname);
+    if (listed(order, name)) return base::code(kFilterListed);
+    const std::string path = dll_path(call, error, ifid, base::to_text(isapipath));
+    grant_read(call, error, path);
+    add_filter(*filters, error, order, name, path);
+    return base::ok();
+}
+
+// The DLL and its rights entry stay.
+Variant isapidel(CallContext& call, Variant& ifid, Variant& isapiname) {
+    base::PendingError error;
+    auto filters = site_filters(call, error, ifid);
+    if (!filters) return base::code(kNoFiltersNode);
+    std::string order;
+    const std::string name = base::to_text(isapiname);
+    if (!error.attempt([&] { order = filters->get("FilterLoadOrder").text(); }) || !listed(order, name))
+        return base::code(kFilterNotListed);
+    error.attempt([&] { filters->put("FilterLoadOrder", removed(order, name)); });
+    error.attempt([&] { filters->set_info(); });
+    error.attempt([&] { filters->remove("IISFilter", name); });
+    return base::ok();
+}
+
+}  // namespace
+
+VESTRA_BODY(isapiadd);
+VESTRA_BODY(isapidel);
+
+}  // namespace vestra::web::filters

@@ -1,0 +1,66 @@
+// Creating, changing and deleting application pools.
+#include "base/pending_error.h"
+#include "platform/metabase/metabase.h"
+#include "frame/bodies.h"
+#include "web/pools/pool_node.h"
+#include "web/pools/pool_settings.h"
+
+namespace vestra::web::pools {
+namespace {
+
+using base::Variant;
+using frame::CallContext;
+using platform::metabase::bind;
+using platform::metabase::Node;
+
+constexpr int32_t kPoolExists = -101201;
+constexpr int32_t kPoolDeleteFailed = -101202;
+
+Variant creatiisapp(CallContext& call, Variant& appname, Variant& cpubfb, Variant& cputime, Variant& cpucs,
+                    Variant& apptype, Variant& ftpuser, Variant& password) {
+    const auto name = pool_name(appname);
+    if (!name) return base::code(kPoolExists);
+    base::PendingError error;
+    if (error.attempt([&] { bind(call.machine(), pool_path(*name)); })) return base::code(kPoolExists);
+    error.clear();
+    Node pool;
+    error.attempt([&] { pool = bind(call.machine(), kAppPools).create("IIsApplicationPool", *name); });
+    const PoolSettings settings{cpubfb, cputime, cpucs, apptype, ftpuser, password};
+    apply_identity(pool, error, settings, AccountWrite::both_or_none);
+    apply_cpu(pool, error, settings);
+    error.attempt([&] { pool.set_info(); });
+    return base::ok();
+}
+
+// Properties not named keep their values.
+Variant editiisapp(CallContext& call, Variant& appname, Variant& cpubfb, Variant& cputime, Variant& cpucs,
+                   Variant& apptype, Variant& ftpuser, Variant& password) {
+    const auto name = pool_name(appname);
+    if (!name) return base::code(kPoolMissing);
+    base::PendingError error;
+    Node pool;
+    if (!error.attempt([&] { pool = bind(call.machine(), pool_path(*name)); })) return base::code(kPoolMissing);
+    const PoolSettings settings{cpubfb, cputime, cpucs, apptype, ftpuser, password};
+    apply_identity(pool, error, settings, AccountWrite::name_then_password);
+    apply_cpu(pool, error, settings);
+    error.attempt([&] { pool.set_info(); });
+    return base::ok();
+}
+
+// Sites and folders that name the pool keep naming it.
+Variant deliisapp(CallContext& call, Variant& appname) {
+    const auto name = pool_name(appname);
+    if (!name) return base::code(kPoolMissing);
+    base::PendingError error;
+    if (!error.attempt([&] { bind(call.machine(), pool_path(*name)); })) return base::code(kPoolMissing);
+    error.attempt([&] { bind(call.machine(), kAppPools).remove("IIsApplicationPool", *name); });
+    return error.pending() ? base::code(kPoolDeleteFailed) : base::ok();
+}
+
+}  // namespace
+
+VESTRA_BODY(creatiisapp);
+VESTRA_BODY(editiisapp);
+VESTRA_BODY(deliisapp);
+
+}  // namespace vestra::web::pools

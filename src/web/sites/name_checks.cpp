@@ -1,0 +1,43 @@
+#include "web/sites/name_checks.h"
+
+#include <algorithm>
+
+#include "base/error.h"
+
+namespace vestra::web::sites {
+namespace {
+
+// ASCII only: every other byte (a blank, "_", "\", any byte of a multi-byte
+// character) fails.
+bool allowed(char c, bool dot) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+           (dot && c == '.');
+}
+
+bool passes(std::string_view name, bool dot) {
+    return std::all_of(name.begin(), name.end(), [dot](char c) { return allowed(c, dot); });
+}
+
+template <typename Check>
+bool passes_as_text(const base::Variant& name, Check check) {
+    try {
+        return check(base::to_text(name));
+    } catch (const base::Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool host_name_passes(std::string_view name) { return passes(name, true); }
+bool account_name_passes(std::string_view name) { return passes(name, false); }
+
+bool host_name_passes(const base::Variant& name) {
+    return passes_as_text(name, [](const std::string& text) { return host_name_passes(text); });
+}
+
+bool account_name_passes(const base::Variant& name) {
+    return passes_as_text(name, [](const std::string& text) { return account_name_passes(text); });
+}
+
+}  // namespace vestra::web::sites

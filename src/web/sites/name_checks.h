@@ -1,0 +1,25 @@
+#pragma once
+// The two name checks: host names and account names hold only letters (either
+// case), digits and "-", host names also ".". A failing name gives -601235.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/variant.h"
+
+namespace vestra::web::sites {
+
+inline constexpr int32_t kBadName = -601235;
+
+// Every character is a letter, a digit, "-" or "."; the empty name passes.
+bool host_name_passes(std::string_view name);
+// Every character is a letter, a digit or "-"; the empty name passes.
+bool account_name_passes(std::string_view name);
+inline bool host_name_passes(const std::string& name) { return host_name_passes(std::string_view(name)); }
+inline bool account_name_passes(const std::string& name) { return account_name_passes(std::string_view(name)); }
+
+// The same over a caller's variant; a value without a text form fails.
+bool host_name_passes(const base::Variant& name);
+bool account_name_passes(const base::Variant& name);
+
+}  // namespace vestra::web::sites

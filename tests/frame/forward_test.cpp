@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "base/codepage.h"
+#include "base/date.h"
+#include "frame/forward.h"
+#include "support/recording_server.h"
+#include "support/reference_md5.h"
+#include "support/temp_machine.h"
+#include "vestra_build_config.h"
+
+namespace vestra::frame {
+namespace {
+using base::Variant;
+
+// The access digest computed independently of our own MD5.
+std::string reference_digest(const std::string& password) {
+    return testing::reference_md5(std::string(VESTRA_ACCESS_SALT) + password);
+}
+
+class Forward : public testing::TempMachine {
+protected:
+    // Calls a master member forwarded to the recording server.
+    com::CallResult forwarded(std::string_view member, std::vector<Variant> own, std::string bkpass = "secret") {
+        own.insert(own.end(), {Variant("127.0.0.1"), Variant(bkpass), Variant("asp"), Variant(std::to_string(server.port()))});
+        return host->invoke(member, own);
+    }
+    std::string last_target() {
+        auto t = server.targets();
+        return t.empty() ? "" : t.back();
+    }
+    testing::RecordingServer server;
+    const std::string tail = std::string(VESTRA_REQUEST_TOKEN) + "_" + reference_digest("secret");
+};
+
+TEST_F(Forward, RequestsCarryTheOwnArgumentsTokenAndDigest) {
+    const struct {
+        std::string member;
+        std::vector<Variant> own;
+        std::string target;
+    } cases[] = {
+        {"iisstate", {Variant(int32_t{5}), Variant("1")}, "/iisstate.asp?vestrahost=5_1_"},
+        {"AddDomain", {Variant("3"), Variant(""), Variant("80"), Variant("a.com")}, "/adddomain.asp?vestrahost=3__80_a.com_"},
+        {"deldomain", {Variant("a_b"), Variant()}, "/deldomain.asp?vestrahost=a_b__"},
+        {"iisstate", {Variant(int16_t{-1}), Variant(true)}, "/iisstate.asp?vestrahost=-1_True_"},
+        {"testconn", {}, "/testconn.asp?vestrahost="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const com::CallResult r = forwarded(c.member, c.own);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(base::to_text(r.value), "1");
+        EXPECT_TRUE(r.value.is_text()) << "a forwarded result is always the answer text";
+        EXPECT_EQ(last_target(), c.target + tail) << ::testing::PrintToString(server.targets());
+    }
+}
+
+TEST_F(Forward, TextsArriveAsTheirAnsiBytesUnescaped) {
+    forwarded("deldomain", {Variant("7"), Variant("中文 #&?%.com")});
+    EXPECT_EQ(testing::percent_decoded(last_target()),
+              "/deldomain.asp?vestrahost=7_" + base::to_ansi("中文 #&?%.com") + "_" + tail);
+}
+
+TEST_F(Forward, EmptyPortAndTypeStillSend) {
+    std::vector<Variant> args{Variant("127.0.0.1"), Variant("secret"), Variant(""), Variant(std::to_string(server.port()))};
+    ASSERT_TRUE(host->invoke("testconn", args).ok());
+    EXPECT_EQ(last_target(), "/testconn.?vestrahost=" + tail);
+}
+
+TEST_F(Forward, OnlyBkwebipIsNeededToBuildTheRequest) {
+    Session session(Build::master, component, machine);
+    const std::vector<Variant> frame{Variant("10.1.2.3"), Variant(), Variant(), Variant()};
+    const std::vector<Variant> own{Variant(base::Null{}), Variant(0.5), Variant(*base::make_date({2026, 1, 2, 3, 4, 5}))};
+    EXPECT_EQ(forwarded_url(session, "iisstate", own, frame),
+              "http://10.1.2.3:/iisstate.?vestrahost=_0.5_2026/1/2 3:04:05_" + std::string(VESTRA_REQUEST_TOKEN) + "_" +
+                  reference_digest(""));
+}
+
+TEST_F(Forward, AnswersComeBackWholeWhateverTheStatus) {
+    std::string chinese;
+    for (int i = 0; i < 1500; ++i) chinese += "网";  // double-byte characters straddle reads
+    server.answer(base::to_ansi(chinese));
+    EXPECT_EQ(base::to_text(forwarded("iisstate", {Variant("1"), Variant("1")}).value), chinese);
+    server.answer("no such page", 404);
+    EXPECT_EQ(base::to_text(forwarded("iisstate", {Variant("1"), Variant("1")}).value), "no such page");
+}
+
+TEST_F(Forward, UnreachableServerGivesTheEmptyText) {
+    std::vector<Variant> args{Variant("1"), Variant("1"), Variant("127.0.0.1"), Variant("pw"), Variant("asp"), Variant("1")};
+    const com::CallResult r = host->invoke("iisstate", args);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value, Variant(std::string()));
+}
+
+TEST_F(Forward, EmptyBkwebipRunsHereAndSendsNothing) {
+    std::vector<Variant> args{Variant(""), Variant("pw"), Variant("asp"), Variant(std::to_string(server.port()))};
+    const com::CallResult r = host->invoke("testconn", args);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value, Variant(int16_t{0}));
+    std::vector<Variant> bare;
+    EXPECT_EQ(host->invoke("testconn", bare).value, Variant(int16_t{0}));
+    EXPECT_TRUE(server.targets().empty());
+}
+
+TEST_F(Forward, OpenUrlIsAPlainHelper) {
+    server.answer("hello");
+    const auto r = call("OpenURL", {Variant("http://127.0.0.1:" + std::to_string(server.port()) + "/x y")});
+    EXPECT_EQ(base::to_text(r.value), "hello");
+    EXPECT_EQ(last_target(), "/x%20y");
+}
+
+}  // namespace
+}  // namespace vestra::frame
