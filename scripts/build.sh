@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds into ${BUILD_DIR:-build} (build type ${BUILD_TYPE:-RelWithDebInfo}).
+# Configures and builds into ${BUILD_DIR:-build} (build type ${BUILD_TYPE:-RelWithDebInfo});
+# extra arguments are ninja targets. Uses ccache when it is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-ninja -C "$build_dir"
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" >/dev/null
+ninja -C "$build_dir" "$@"
