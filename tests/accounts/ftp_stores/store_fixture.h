@@ -110,7 +110,7 @@ protected:
     }
 
     static std::string golden(std::string_view name) {
-        const auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / name;
+        const auto path = std::filesystem::path(VESTRA_TESTS_DIR) / "accounts/ftp_stores/golden" / name;
         std::ifstream in(path, std::ios::binary);
         EXPECT_TRUE(in) << path;
         return {std::istreambuf_iterator<char>(in), {}};
