@@ -11,3 +11,7 @@ if [ "${VESTRA_SKIP_ASAN:-}" != 1 ]; then
   BUILD_DIR=build-asan BUILD_TYPE=Asan scripts/build.sh
   ctest --test-dir build-asan -j"$jobs" --output-on-failure
 fi
+# The fuzz targets, briefly, on their seed corpora (long runs: scripts/fuzz.sh).
+if [ "${VESTRA_SKIP_FUZZ:-}" != 1 ]; then
+  scripts/fuzz.sh 30
+fi

@@ -95,7 +95,7 @@ Variant addfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Varian
     std::vector<Variant> add{ifid, idip, Variant(std::string()), domain};
     const Variant added = call.nested("AddDomain", add);
     if (!is_one(added)) return added;
-    lines.push_back(map_line(site_text(ifid), sub, base::to_text(domain)));
+    lines.push_back(map.map_line(site_text(ifid), sub, base::to_text(domain)));
     error.attempt([&] { map.write(lines); });
     if (!first) return base::ok();
 
@@ -122,7 +122,7 @@ Variant delfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Varian
     std::vector<Variant> del{ifid, domain};
     const Variant removed = call.nested("deldomain", del);
     if (!is_one(removed)) return removed;
-    const std::string mapping = map_line(site_text(ifid), base::to_text(folder), base::to_text(domain));
+    const std::string mapping = map.map_line(site_text(ifid), base::to_text(folder), base::to_text(domain));
     std::vector<std::string> kept;
     for (const std::string& line : lines)
         if (line != mapping) kept.push_back(line);

@@ -39,7 +39,7 @@ std::vector<std::string> SubDomainMap::lines(bool keep_unended) const {
     machine_.check_fault("fs", "read", file_.string());
     const auto bytes = platform::fs::read_host_file(file_);
     if (!bytes) throw base::Error(base::errors::file_not_found, file_.string() + ": File not found");
-    const std::string text = base::from_ansi(*bytes, machine_.code_page());
+    const std::string& text = *bytes;
     std::vector<std::string> result;
     for (size_t at = 0;;) {
         const size_t end = text.find(kLineEnd, at);
@@ -58,14 +58,16 @@ void SubDomainMap::write(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + std::string(kLineEnd);
     platform::fs::detail::TempFile temp(folder_.get());
-    temp.write(base::to_ansi(text, machine_.code_page()));
+    temp.write(text);
     temp.finish(0644, 0, true);
     machine_.check_fault("fs", "write", file_.string());
     temp.rename_to(kMapName);
 }
 
-std::string map_line(std::string_view ifid, std::string_view folder, std::string_view domain) {
-    return std::string(ifid) + std::string(kSeparator) + std::string(folder) + std::string(kSeparator) + std::string(domain);
+std::string SubDomainMap::map_line(std::string_view ifid, std::string_view folder, std::string_view domain) const {
+    return base::to_ansi(std::string(ifid) + std::string(kSeparator) + std::string(folder) + std::string(kSeparator) +
+                             std::string(domain),
+                         machine_.code_page());
 }
 
 std::string_view site_field(std::string_view line) { return line.substr(0, line.find(kSeparator)); }

@@ -25,12 +25,15 @@ public:
     SubDomainMap(platform::machine::Machine& machine, const std::filesystem::path& component_folder);
 
     bool exists() const;
-    // The lines of the file, split at CR LF. The piece after the last CR LF (empty
+    // The lines of the file as bytes in the ANSI code page, split at CR LF, so
+    // that lines of other sites are written back byte for byte. The piece after the last CR LF (empty
     // in a file that this system wrote) is dropped, unless `keep_unended` and it is
     // not empty. Raises when the file cannot be read.
     std::vector<std::string> lines(bool keep_unended = false) const;
-    // Replaces the whole file by these lines, each ended with CR LF.
+    // Replaces the whole file by these lines (bytes), each ended with CR LF.
     void write(const std::vector<std::string>& lines);
+    // The line of one mapping in the map's bytes, without its line end.
+    std::string map_line(std::string_view ifid, std::string_view folder, std::string_view domain) const;
 
 private:
     platform::machine::Machine& machine_;
@@ -38,8 +41,6 @@ private:
     platform::fs::detail::Fd folder_;
 };
 
-// The line of one mapping, without its line end.
-std::string map_line(std::string_view ifid, std::string_view folder, std::string_view domain);
 // The site number field of a line: the text before the first two TABs.
 std::string_view site_field(std::string_view line);
 

@@ -180,6 +180,11 @@ TEST_F(Domains, Removals) {
     EXPECT_EQ(text_of(call("delfoldealldomain", {"12"})), "1");
     EXPECT_EQ(map_bytes(), "1\t\tx\t\tx.cn\r\n120\t\tb\t\tb.cn\r\n");
 
+    // Bytes the code page cannot decode stay as they were in other sites' lines.
+    write_map("7\t\tb\t\tb\xf4.cn\r\n12\t\ta\t\ta.cn\r\n");
+    EXPECT_EQ(text_of(call("delfoldealldomain", {"12"})), "1");
+    EXPECT_EQ(map_bytes(), "7\t\tb\t\tb\xf4.cn\r\n");
+
     write_map("12\t\ta\t\ta.cn\r\n");
     EXPECT_EQ(text_of(call("delfoldedomain", {"12", "a", "a.cn"})), "1");
     EXPECT_EQ(map_bytes(), "");
