@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/error.h"
+#include "platform/fs/paths.h"
 
 namespace vestra::platform::fs {
 
@@ -31,6 +32,19 @@ std::optional<std::string> read_host_file(const std::filesystem::path& path) {
     }
     ::close(fd);
     return data;
+}
+
+std::optional<std::filesystem::path> find_host_entry(const std::filesystem::path& folder, std::string_view name) {
+    std::error_code ec;
+    if (name.empty()) return std::nullopt;
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder / name, ec))) return folder / name;
+    std::optional<std::string> best;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (same_name(entry, name) && (!best || entry < *best)) best = std::move(entry);
+    }
+    if (!best) return std::nullopt;
+    return folder / *best;
 }
 
 }  // namespace vestra::platform::fs

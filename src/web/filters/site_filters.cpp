@@ -2,6 +2,7 @@
 #include "web/filters/filter_node.h"
 #include "web/filters/load_order.h"
 #include "frame/bodies.h"
+#include "platform/fs/files.h"
 #include "web/sites/lookups.h"
 #include "web/sites/site_number.h"
 
@@ -36,8 +37,13 @@ std::string dll_path(CallContext& call, base::PendingError& error, Variant& ifid
 
 // A filter only needs to be read, so everyone gets read rights on its file:
 // modify rights on a DLL that the web service loads would let any local user
-// replace it. Whether the entry was made does not stop the filter.
+// replace it. Only an existing regular file gets them: an inherited entry on a
+// folder or drive root would open everything below it. Whether the entry was
+// made does not stop the filter.
 void grant_read(CallContext& call, base::PendingError& error, const std::string& path) {
+    bool is_file = false;
+    error.attempt([&] { is_file = platform::fs::file_exists(call.machine(), path); });
+    if (!is_file) return;
     std::vector<Variant> args{Variant(path), Variant("Everyone"), Variant(int16_t{1})};
     error.attempt([&] { call.nested("setiiscacls", args); });
 }

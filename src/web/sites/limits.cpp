@@ -53,10 +53,10 @@ Variant iisnummax(CallContext& call, Variant& ifid, Variant& iisnum) {
 Variant iisnetwora(CallContext& call, Variant& ifid, Variant& maxnum) {
     const auto n = base::number_of(maxnum);
     if (n && *n == 0) return set_limit(call, ifid, "MaxBandwidth", kNoLimit);
-    // KB to bytes; a product that does not fit the property, or a negative one,
-    // is refused before anything is touched.
+    // KB to bytes; a product that does not fit the 32-bit property is refused
+    // before anything is touched.
     const auto bytes = limit_of(n ? std::optional(*n * 1024.0) : std::nullopt);
-    if (!bytes || *bytes < 0) return kFailed;
+    if (!bytes) return kFailed;
     return set_limit(call, ifid, "MaxBandwidth", bytes);
 }
 

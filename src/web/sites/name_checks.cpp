@@ -30,7 +30,9 @@ bool passes_as_text(const base::Variant& name, Check check) {
 }  // namespace
 
 bool host_name_passes(std::string_view name) { return passes(name, true); }
-bool account_name_passes(std::string_view name) { return passes(name, false); }
+// "0" is what every site lookup gives for a missing site: a site of that account
+// could never be found again, nor deleted.
+bool account_name_passes(std::string_view name) { return name != "0" && passes(name, false); }
 
 bool host_name_passes(const base::Variant& name) {
     return passes_as_text(name, [](const std::string& text) { return host_name_passes(text); });

@@ -13,7 +13,8 @@ inline constexpr int32_t kBadName = -601235;
 
 // Every character is a letter, a digit, "-" or "."; the empty name passes.
 bool host_name_passes(std::string_view name);
-// Every character is a letter, a digit or "-"; the empty name passes.
+// Every character is a letter, a digit or "-", and the name is not "0" (the
+// lookups' text for a missing site); the empty name passes.
 bool account_name_passes(std::string_view name);
 inline bool host_name_passes(const std::string& name) { return host_name_passes(std::string_view(name)); }
 inline bool account_name_passes(const std::string& name) { return account_name_passes(std::string_view(name)); }

@@ -97,9 +97,25 @@ TEST_F(Filters, EveryoneMayReadTheFiltersFile) {
     EXPECT_EQ(after.back().mask, 0x120089);
     EXPECT_EQ(after.back().type, platform::security::ace_type::allow);
 
-    // A file that is not there: no rights entry, the filter is added all the same.
-    EXPECT_EQ(add("g", "missing.dll"), "1");
-    EXPECT_EQ(order(), ",f,g");
+    // Only a regular file gets the entry: a folder, a drive root or a path that is
+    // not there gets none, and the filter is added all the same.
+    const struct {
+        const char* name;
+        const char* path;
+        const char* rights_of;  // where an entry must not appear
+    } refused[] = {
+        {"g", "missing.dll", "D:\\www\\four\\web"},
+        {"h", "D:\\www\\four\\web", "D:\\www\\four\\web"},
+        {"i", "D:\\www", "D:\\www"},
+        {"j", "D:\\", "D:\\"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        const auto rights = platform::security::get_file_security(*machine, c.rights_of);
+        EXPECT_EQ(add(c.name, c.path), "1");
+        EXPECT_EQ(platform::security::get_file_security(*machine, c.rights_of), rights);
+    }
+    EXPECT_EQ(order(), ",f,g,h,i,j");
 }
 
 TEST_F(Filters, RemovalKeepsTheOtherNamesInOrder) {

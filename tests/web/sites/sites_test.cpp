@@ -128,6 +128,8 @@ TEST_F(Sites, ConnectionAndBandwidthLimits) {
         {"iisnetwora", Variant("0"), "MaxBandwidth", -1},
         {"sitedkmax", Variant("1.5"), "MaxBandwidth", 1536},
         {"sitedkmax", Variant(int32_t{2097151}), "MaxBandwidth", 2097151 * 1024},
+        {"iisnetwora", Variant(int32_t{-1}), "MaxBandwidth", -1024},
+        {"sitedkmax", Variant("-2097152"), "MaxBandwidth", INT32_MIN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.member) + " " + to_text(c.argument));
@@ -144,7 +146,7 @@ TEST_F(Sites, LimitsThatCannotBeStoredGiveZeroAndStoreNothing) {
         Variant argument;
     } cases[] = {
         {"iisnetwora", Variant("5"), Variant(int32_t{2097152})},  // 2 GB/s does not fit
-        {"iisnetwora", Variant("5"), Variant(int32_t{-1})},
+        {"iisnetwora", Variant("5"), Variant(int32_t{-2097153})},  // below the 32-bit range
         {"iisnetwora", Variant("5"), Variant("lots")},
         {"sitedkmax", Variant("5"), Variant(4.0e12)},
         {"iisnummax", Variant("5"), Variant("many")},

@@ -3,6 +3,7 @@
 
 #include "base/pending_error.h"
 #include "platform/fs/files.h"
+#include "platform/fs/host_file.h"
 #include "frame/bodies.h"
 #include "web/sites/provisioning/site_account.h"
 #include "web/sites/provisioning/welcome_template.h"
@@ -34,10 +35,12 @@ Variant foldercreat(frame::CallContext& call, Variant& ifid, Variant& path, Vari
     error.attempt([&] {
         const std::string name = base::to_text(webpage);
         if (!template_name_passes(name)) return;
-        const auto from = call.component_folder() / "welcome" / name;
+        // Found without regard to case, as every file name on Windows.
+        const auto welcome = platform::fs::find_host_entry(call.component_folder(), "welcome");
+        const auto from = welcome ? platform::fs::find_host_entry(*welcome, name) : std::nullopt;
         std::error_code ec;
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(from, ec)))
-            copy_template(machine, from, home + "\\web");
+        if (from && std::filesystem::is_directory(std::filesystem::symlink_status(*from, ec)))
+            copy_template(machine, *from, home + "\\web");
     });
     return base::ok();
 }

@@ -3,6 +3,7 @@
 #include "platform/fs/del_tree.h"
 #include "base/number.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/protected_folders.h"
 #include "platform/machine/system_calls.h"
 #include "platform/quota/directory_quotas.h"
 #include "platform/quota/volume_quota.h"
@@ -172,7 +173,9 @@ void account_undo(CallContext& call, const Made& made, const SiteAccount& accoun
     base::PendingError error;
     // The quota first: a directory quota is removed while its folder still exists.
     if (made.quota) error.attempt([&] { remove_quota(call, account); });
-    if (made.home) error.attempt([&] { platform::fs::del_tree(call.machine(), account.home); });
+    // The home folder comes from the caller's path, which may name a protected folder.
+    if (made.home && platform::fs::may_remove_tree(call.machine(), call.component_folder(), account.home))
+        error.attempt([&] { platform::fs::del_tree(call.machine(), account.home); });
     if (made.account) error.attempt([&] { call_helper(call, "ftppasdel", {account.ftpuser}); });
 }
 

@@ -5,6 +5,7 @@
 #include "base/number.h"
 #include "base/pending_error.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/protected_folders.h"
 #include "platform/metabase/metabase.h"
 #include "web/domains/folder_domains.h"
 #include "frame/bodies.h"
@@ -37,11 +38,13 @@ std::optional<std::string> home_of(const std::string& root) {
     return root.substr(0, root.size() - kWebFolder.size());
 }
 
-// Only a home folder at least two levels below its drive's root is removed: never
-// a drive root, a base folder next to it, or a path that does not resolve.
-bool removable(const std::string& home) {
+// Only a home folder at least two levels below its drive's root is removed (never
+// a base folder next to the drive root), and never a protected folder: a site
+// root can be any folder, the component folder's "web" among them.
+bool removable(CallContext& call, const std::string& home) {
     const auto parsed = platform::fs::parse_windows_path(home);
-    return parsed && parsed->names.size() >= 2;
+    return parsed && parsed->names.size() >= 2 &&
+           platform::fs::may_remove_tree(call.machine(), call.component_folder(), home);
 }
 
 Variant deletesite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& iissapp, Variant& servuftpnum,
@@ -66,7 +69,7 @@ Variant deletesite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ii
         remove_quota(call, site_account);
     });
     // After the quota: a directory quota is removed while its folder still exists.
-    if (home && removable(*home) && base::equals_number(delfilenum, 1))
+    if (home && base::equals_number(delfilenum, 1) && removable(call, *home))
         error.attempt([&] { platform::fs::del_tree(machine, *home); });
     error.attempt([&] {
         if (account_kind(machine, base::to_text(account)) == AccountKind::hosting)

@@ -96,7 +96,7 @@ TEST_F(CreateSite, NamesThatFailTheChecksMakeNothing) {
     const Named cases[] = {
         {{"ftpuser", "bo_b"}}, {{"ftpuser", "bo b"}},        {{"ftpuser", "bob.x"}},  {{"ftpuser", "..\\x"}},
         {{"ftpuser", ""}},     {{"domain", "a_b.cn"}},       {{"domain", "a b.cn"}},  {{"hostdomain", "x_y"}},
-        {{"hostdomain", "例子.cn"}},
+        {{"hostdomain", "例子.cn"}}, {{"ftpuser", "0"}},  // "0" is the lookups' missing site
     };
     for (const Named& c : cases) {
         SCOPED_TRACE(c.begin()->first + "=" + base::to_text(c.begin()->second));
@@ -185,6 +185,12 @@ TEST_F(Templates, CopiedIntoTheNewRoot) {
     EXPECT_EQ(create({{"webpage", "blue"}}), "1");
     EXPECT_EQ(read("C:\\www\\bob\\web\\index.htm"), "welcome");
     EXPECT_EQ(read("C:\\www\\bob\\web\\img\\a.gif"), "GIF");
+    // Found without regard to case, as every file name.
+    for (const char* name : {"BLUE", "Blue"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(text_of(call("foldercreat", {"2", "C:\\www", name, name})), "1");
+        EXPECT_EQ(read("C:\\www\\" + std::string(name) + "\\web\\index.htm"), "welcome");
+    }
 }
 
 TEST_F(Templates, ExistingHomeGetsTheTemplateButNoLayout) {

@@ -14,6 +14,8 @@ TEST(NameChecks, AllowedSetsIgnoreCase) {
     } cases[] = {
         {"", true, true},
         {"abc-XYZ-019", true, true},
+        {"0", true, false},  // the lookups' text for a missing site
+        {"00", true, true},
         {"www.Example.com", true, false},
         {"a_b", false, false},
         {"a b", false, false},
@@ -33,7 +35,7 @@ TEST(NameChecks, AllowedSetsIgnoreCase) {
     for (int c = 1; c < 128; ++c) {
         const char ch = static_cast<char>(c);
         const bool listed = std::isalnum(c) || ch == '-';
-        EXPECT_EQ(account_name_passes(std::string(1, ch)), listed) << c;
+        EXPECT_EQ(account_name_passes(std::string(1, ch)), listed && ch != '0') << c;
         EXPECT_EQ(host_name_passes(std::string(1, ch)), listed || ch == '.') << c;
     }
 }

@@ -103,6 +103,17 @@ TEST_F(Removal, HomeFolderIsRemovedOnlyWhereItIsSurelyTheSites) {
     EXPECT_EQ(remove({{"ifid", "2"}, {"delfilenum", "1"}}), "1");
     EXPECT_FALSE(node_exists(site("2")));
     EXPECT_TRUE(folder("C:\\www\\carol\\site"));
+
+    // The setup tool's layout: the controlled site's root is the component folder's "web".
+    component = win("C:\\vestra\\agent");
+    std::filesystem::create_directories(component / "web");
+    std::ofstream(component / "pi_config.ini") << "&digest&All_IP";
+    host = make_host();
+    add_site("3", "C:\\vestra\\agent\\web");
+    EXPECT_EQ(remove({{"ifid", "3"}, {"delfilenum", "1"}}), "1");
+    EXPECT_FALSE(node_exists(site("3")));
+    EXPECT_TRUE(std::filesystem::exists(component / "pi_config.ini"));
+    EXPECT_TRUE(folder("C:\\vestra\\agent\\web"));
 }
 
 TEST_F(Removal, OtherAccountsAreNeverDeletedOrGivenANewPassword) {
