@@ -1,5 +1,6 @@
 // node PATH: one metabase node with its own properties (secrets masked) and its
 // children. restarts: the IIS restarts and reboots asked of the machine.
+#include <cstdio>
 #include <iostream>
 
 #include "platform/machine/machine.h"
@@ -13,10 +14,29 @@ namespace {
 
 namespace metabase = platform::metabase;
 
+// An entry as one readable line: control characters escaped, an empty text
+// shown as "".
+std::string shown(std::string_view text) {
+    if (text.empty()) return "\"\"";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7f) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+        else out += static_cast<char>(c);
+    }
+    return out;
+}
+
 void print_list(const metabase::List& list, std::string_view indent) {
     if (list.empty()) std::cout << " (empty)";
     std::cout << "\n";
-    for (const auto& s : list) std::cout << indent << s << "\n";
+    for (const auto& s : list) std::cout << indent << shown(s) << "\n";
 }
 
 void print_value(const metabase::Value& value) {
@@ -31,7 +51,8 @@ void print_value(const metabase::Value& value) {
     } else if (value.is<metabase::MimeMap>()) {
         if (value.mime_map().empty()) std::cout << " (empty)";
         std::cout << "\n";
-        for (const auto& e : value.mime_map()) std::cout << "      " << e.extension << "  " << e.mime_type << "\n";
+        for (const auto& e : value.mime_map())
+            std::cout << "      " << shown(e.extension) << "  " << shown(e.mime_type) << "\n";
     } else {
         std::cout << " " << value.text() << "\n";
     }
@@ -71,7 +92,9 @@ int restarts(const std::vector<std::string>& args) {
 const CommandRegistrar node_registrar{
     {"node",
      "  node PATH                    a metabase node: its own properties (secrets masked) and\n"
-     "                               children; PATH as \"IIS://127.0.0.1/W3SVC/1/ROOT\" or \"W3SVC/1/ROOT\"",
+     "                               children; PATH as \"IIS://127.0.0.1/W3SVC/1/ROOT\" or \"W3SVC/1/ROOT\";\n"
+     "                               list entries one a line, \"\" for an empty one, control\n"
+     "                               characters as \\r \\n \\t \\xNN",
      &node}};
 const CommandRegistrar restarts_registrar{
     {"restarts", "  restarts                     the IIS restarts and reboots iisreset.exe recorded", &restarts}};

@@ -69,6 +69,15 @@ std::optional<WindowsPath> parse_windows_path(std::string_view text) {
     return path;
 }
 
+bool resolves_within(std::string_view root, std::string_view inner) {
+    const auto r = parse_windows_path(root);
+    const auto i = parse_windows_path(inner);
+    if (!r || !i || r->drive != i->drive || i->names.size() < r->names.size()) return false;
+    for (size_t k = 0; k < r->names.size(); ++k)
+        if (!same_name(r->names[k], i->names[k])) return false;
+    return true;
+}
+
 stdfs::path drive_root(machine::Machine& machine, char letter) {
     return machine.root() / "drives" / std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
 }

@@ -25,6 +25,11 @@ struct WindowsPath {
 // ".." above the drive root).
 std::optional<WindowsPath> parse_windows_path(std::string_view windows_path);
 
+// Whether `inner`, resolved as Windows resolves it, is `root` or lies below it
+// (false when either cannot name anything on the machine). Text only: a link on
+// the way is the file operations' to refuse.
+bool resolves_within(std::string_view root, std::string_view inner);
+
 // True when the text ends with a separator ("D:\web\"), which names an existing
 // folder as the target of a copy or move.
 bool ends_with_separator(std::string_view windows_path);

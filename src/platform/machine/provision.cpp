@@ -11,6 +11,10 @@ void provision(Machine& machine, const stdfs::path& programs_dir) {
     const auto system32 = fs::host_path(machine, machine.setting("windir") + "\\System32");
     if (!system32) throw base::Error(base::errors::path_not_found, "windir is not a full Windows path");
     stdfs::create_directories(*system32);
+    for (std::string_view version : kFrameworkVersions) {
+        const auto framework = fs::host_path(machine, machine.windir() + std::string(kFrameworkFolder) + std::string(version));
+        if (framework) stdfs::create_directories(*framework);
+    }
     std::error_code ec;
     for (stdfs::directory_iterator it(programs_dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file()) continue;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/provision.h"
 #include "platform/metabase/codec.h"
 #include "platform/metabase/script_maps.h"
 
@@ -48,7 +49,8 @@ List service_script_maps(const std::string& windir) {
         ".shtml," + inetsrv + "ssinc.dll,5,GET,POST",
         ".stm," + inetsrv + "ssinc.dll,5,GET,POST",
     };
-    const std::string framework = windir + "\\Microsoft.NET\\Framework\\v2.0.50727";
+    const std::string framework =
+        windir + std::string(machine::kFrameworkFolder) + std::string(machine::kFrameworkVersions.front());
     for (const ScriptExtension& e : aspnet_extensions()) maps.push_back(aspnet_script_map(e, framework));
     return maps;
 }

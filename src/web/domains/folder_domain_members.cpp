@@ -45,16 +45,6 @@ bool relative_folder_passes(std::string_view folder) {
     return true;
 }
 
-// Whether `inner`, once resolved as Windows resolves it, is `root` or lies below it.
-bool resolves_inside(std::string_view root, std::string_view inner) {
-    const auto r = platform::fs::parse_windows_path(root);
-    const auto i = platform::fs::parse_windows_path(inner);
-    if (!r || !i || r->drive != i->drive || i->names.size() < r->names.size()) return false;
-    for (size_t k = 0; k < r->names.size(); ++k)
-        if (!platform::fs::same_name(r->names[k], i->names[k])) return false;
-    return true;
-}
-
 // The Windows path of a host folder that lies on one of the machine's drives;
 // nullopt for a folder elsewhere on the host.
 std::optional<std::string> windows_path_of(platform::machine::Machine& machine, const stdfs::path& host) {
@@ -84,7 +74,7 @@ Variant addfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Varian
     const std::string target = root + "\\" + sub;
     bool present = false;
     error.attempt([&] { present = platform::fs::folder_exists(machine, target); });
-    if (!present || root == "0" || !resolves_inside(root, target)) return base::code(kFolderMissing);
+    if (!present || root == "0" || !platform::fs::resolves_within(root, target)) return base::code(kFolderMissing);
 
     SubDomainMap map(machine, call.component_folder());
     const bool first = !map.exists();

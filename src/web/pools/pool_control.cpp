@@ -1,10 +1,10 @@
 // Running a pool: start, stop, recycle, and its restart times.
+#include "base/item_list.h"
 #include "base/number.h"
 #include "base/pending_error.h"
 #include "platform/metabase/metabase.h"
 #include "frame/bodies.h"
 #include "web/pools/pool_node.h"
-#include "web/pools/restart_times.h"
 
 namespace vestra::web::pools {
 namespace {
@@ -47,7 +47,8 @@ Variant appretime(CallContext& call, Variant& appname, Variant& retime) {
     base::PendingError error;
     auto pool = bind_pool(call, error, appname);
     if (!pool) return base::code(kPoolMissing);
-    error.attempt([&] { pool->put("PeriodicRestartSchedule", restart_times(base::to_text(retime))); });
+    // A text without "|" names no time, so it clears the schedule.
+    error.attempt([&] { pool->put("PeriodicRestartSchedule", base::item_list(base::to_text(retime))); });
     error.attempt([&] { pool->set_info(); });
     return base::ok();
 }

@@ -34,6 +34,19 @@ bool host_name_passes(std::string_view name) { return passes(name, true); }
 // could never be found again, nor deleted.
 bool account_name_passes(std::string_view name) { return name != "0" && passes(name, false); }
 
+bool relative_field_passes(std::string_view path) {
+    if (!path.empty() && (path.front() == '\\' || path.front() == '/')) return false;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f || c == ':' || c == ',') return false;
+    for (size_t at = 0; at <= path.size();) {
+        const size_t end = std::min(path.find_first_of("\\/", at), path.size());
+        const std::string_view segment = path.substr(at, end - at);
+        if (!segment.empty() && segment.find_first_not_of(". ") == std::string_view::npos) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
 bool host_name_passes(const base::Variant& name) {
     return passes_as_text(name, [](const std::string& text) { return host_name_passes(text); });
 }

@@ -19,6 +19,13 @@ bool account_name_passes(std::string_view name);
 inline bool host_name_passes(const std::string& name) { return host_name_passes(std::string_view(name)); }
 inline bool account_name_passes(const std::string& name) { return account_name_passes(std::string_view(name)); }
 
+// A file or folder named relative to a folder, that must stay below it and stand
+// as one field of a comma-separated metabase row: not rooted, no drive or stream
+// (":"), no path segment made only of dots and blanks (Windows drops trailing
+// dots and blanks, so ". ." or "..." climbs as ".." does), no "," and no control
+// character. The empty name passes.
+bool relative_field_passes(std::string_view path);
+
 // The same over a caller's variant; a value without a text form fails.
 bool host_name_passes(const base::Variant& name);
 bool account_name_passes(const base::Variant& name);
