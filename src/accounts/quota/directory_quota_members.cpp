@@ -37,12 +37,12 @@ Variant run(CallContext& call, const std::function<std::vector<std::string>()>& 
     error.attempt([&] { lines = build(); });
     for (const std::string& line : lines)
         if (!line.empty())
-            error.attempt([&] { platform::process::run_and_wait(call.machine(), quoted_argument(*exe) + " " + line); });
+            error.attempt([&] { platform::process::run_and_wait(call.machine(), platform::process::quoted_argument(*exe) + " " + line); });
     return base::ok();
 }
 
 std::string path_option(const Variant& path, const Variant& tph) {
-    return "/Path:" + quoted_argument(quota_target(base::to_text(path), base::to_text(tph)));
+    return "/Path:" + platform::process::quoted_argument(quota_target(base::to_text(path), base::to_text(tph)));
 }
 
 std::string with_limit(const Variant& spnum, const std::string& before, const std::string& after) {

@@ -14,9 +14,6 @@ namespace vestra::accounts::quota {
 // `path` + "\.".
 std::string quota_target(std::string_view path, std::string_view tph);
 
-// `text` as one quoted argument of a Windows command line.
-std::string quoted_argument(std::string_view text);
-
 // The limit in MB as decimal digits; nullopt when `spnum` is not a whole
 // number of 0 or more.
 std::optional<std::string> limit_digits(const base::Variant& spnum);

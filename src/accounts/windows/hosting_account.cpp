@@ -1,13 +1,14 @@
 // The hosting Windows account: create, change its password, delete.
 #include <optional>
 
+#include "accounts/windows/hosting_account.h"
+
 #include "accounts/windows/account_names.h"
 #include "accounts/windows/hosting_mark.h"
 #include "accounts/windows/required.h"
 #include "base/date.h"
 #include "base/pending_error.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/system_calls.h"
 #include "platform/winnt/directory.h"
 #include "web/figures/figures.h"
 #include "frame/bodies.h"
@@ -40,11 +41,6 @@ std::string description_text(platform::machine::Machine& machine) {
     return "Vestra虚拟主机管理系统V" + version_text() + "版 创建于:" + base::date_text(*now);
 }
 
-// "WinNT://" + ComputerName; raises when the name cannot be read.
-std::string computer_path(platform::machine::Machine& machine) {
-    return "WinNT://" + platform::machine::get_computer_name(machine);
-}
-
 Variant ftppas(CallContext& call, Variant& ftpuser, Variant& password, Variant& usergroup) {
     const auto name = account_name(ftpuser);
     const auto group_name = account_name(usergroup);
@@ -53,7 +49,7 @@ Variant ftppas(CallContext& call, Variant& ftpuser, Variant& password, Variant& 
     base::PendingError error;
     std::optional<Computer> computer;
     std::optional<User> user;
-    error.attempt([&] { computer = Computer::bind(machine, computer_path(machine)); });
+    error.attempt([&] { computer = Computer::bind(machine, platform::winnt::local_computer_path(machine)); });
     error.attempt([&] { user = required(computer).create_user(*name); });
     if (error.pending()) return kFailed;
     error.attempt([&] { user->set_info(); });
@@ -64,9 +60,11 @@ Variant ftppas(CallContext& call, Variant& ftpuser, Variant& password, Variant& 
     error.attempt([&] { user->set_info(); });
     std::optional<Group> group;
     error.attempt([&] { group = computer->get_group(*group_name); });
-    error.attempt([&] { required(group).add(computer_path(machine) + "/" + *name); });
+    error.attempt([&] { required(group).add(platform::winnt::local_computer_path(machine) + "/" + *name); });
     return base::ok();
 }
+
+}  // namespace
 
 Variant ftppasdel(CallContext& call, Variant& ftpuser) {
     const auto name = account_name(ftpuser);
@@ -74,7 +72,7 @@ Variant ftppasdel(CallContext& call, Variant& ftpuser) {
     auto& machine = call.machine();
     base::PendingError error;
     std::optional<Computer> computer;
-    error.attempt([&] { computer = Computer::bind(machine, computer_path(machine)); });
+    error.attempt([&] { computer = Computer::bind(machine, platform::winnt::local_computer_path(machine)); });
     error.attempt([&] { required(computer).delete_user(*name); });
     return error.pending() ? kFailed : base::ok();
 }
@@ -86,7 +84,7 @@ Variant ftppasedit(CallContext& call, Variant& ftpuser, Variant& password) {
     base::PendingError error;
     std::optional<Computer> computer;
     std::optional<User> user;
-    error.attempt([&] { computer = Computer::bind(machine, computer_path(machine)); });
+    error.attempt([&] { computer = Computer::bind(machine, platform::winnt::local_computer_path(machine)); });
     error.attempt([&] { user = required(computer).get_user(*name); });
     if (error.pending()) return kFailed;
     // A refused password is not reported.
@@ -94,8 +92,6 @@ Variant ftppasedit(CallContext& call, Variant& ftpuser, Variant& password) {
     error.attempt([&] { user->set_info(); });
     return base::ok();
 }
-
-}  // namespace
 
 VESTRA_BODY(ftppas);
 VESTRA_BODY(ftppasdel);

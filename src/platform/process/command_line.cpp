@@ -68,4 +68,27 @@ std::vector<std::string> split_command_line(std::string_view line) {
     return args;
 }
 
+std::string quoted_argument(std::string_view text) {
+    // Backslashes are literal except before a quote: double those, and those
+    // before the closing quote.
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (char c : text) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, '\\');
+    return out + "\"";
+}
+
+std::string argument(std::string_view text) {
+    if (!text.empty() && text.find_first_of(" \t\"") == std::string_view::npos) return std::string(text);
+    return quoted_argument(text);
+}
+
 }  // namespace vestra::platform::process

@@ -53,7 +53,15 @@ public:
 // its closing quote or first blank, with no backslash rule.
 std::vector<std::string> split_command_line(std::string_view command_line);
 
-// The host file of the program a command line names (its argv[0]), or nullopt.
+// `text` as one argument of a Windows command line, read back whole by the rules
+// above: between double quotes, backslashes doubled where they come before a
+// quote; `argument` leaves a text without blank, tab or quote as it stands.
+std::string quoted_argument(std::string_view text);
+std::string argument(std::string_view text);
+
+// The Windows path of the program a command line names (its argv[0]), or nullopt.
+std::optional<std::string> find_program_path(Machine& machine, std::string_view program);
+// The host file of that program, or nullopt.
 std::optional<std::filesystem::path> find_program(Machine& machine, std::string_view program);
 
 // Runs the command line (UTF-8) hidden, with its standard output and standard

@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "base/codepage.h"
+#include "platform/fs/paths.h"
 #include "platform/process/process.h"
+#include "platform/process/process_table.h"
 
 extern char** environ;
 
@@ -39,6 +41,8 @@ private:
 // Everything exec needs, made before fork: the child only calls
 // async-signal-safe functions.
 struct Launch {
+    std::string command_line;
+    std::string windows_path;
     std::string program;
     std::vector<std::string> args;
     std::vector<std::string> env;
@@ -54,10 +58,13 @@ Launch prepare(Machine& machine, std::string_view command_line) {
     }
     std::vector<std::string> args = split_command_line(command_line);
     if (args.empty() || args[0].empty()) throw StartError(kFileNotFound, "The system cannot find the file specified.");
-    const auto program = find_program(machine, args[0]);
+    const auto windows_path = find_program_path(machine, args[0]);
+    const auto program = windows_path ? fs::host_path(machine, *windows_path) : std::nullopt;
     if (!program) throw StartError(kFileNotFound, "The system cannot find the file specified: " + args[0]);
 
     Launch launch;
+    launch.command_line = std::string(command_line);
+    launch.windows_path = *windows_path;
     launch.program = program->string();
     for (const std::string& arg : args) launch.args.push_back(base::to_ansi(arg, machine.code_page()));
     static constexpr std::string_view kMachineVar = "VESTRA_MACHINE=";
@@ -134,8 +141,10 @@ void reap(pid_t pid) {
 }
 
 // Starts the program as a grandchild (the middle process exits at once and is
-// reaped here), so it never becomes our zombie.
-void start_orphan(const Launch& launch, int in_fd, int out_fd, StatusPipe& status) {
+// reaped here), so it never becomes our zombie. Returns the program's pid, which
+// the middle process passes back.
+pid_t start_orphan(const Launch& launch, int in_fd, int out_fd, StatusPipe& status) {
+    StatusPipe pid_pipe = status_pipe();
     const pid_t middle = ::fork();
     if (middle < 0) throw StartError(static_cast<int32_t>(0x80070000 | (errno & 0xFFFF)), std::strerror(errno));
     if (middle == 0) {
@@ -148,10 +157,25 @@ void start_orphan(const Launch& launch, int in_fd, int out_fd, StatusPipe& statu
             ::setsid();  // hidden: no terminal of the caller's
             exec_child(launch, in_fd, out_fd, status.write_end.get());
         }
+        [[maybe_unused]] ssize_t n = ::write(pid_pipe.write_end.get(), &child, sizeof child);
         _exit(0);
     }
     reap(middle);
+    pid_pipe.write_end.reset();
+    pid_t child = -1;
+    if (::read(pid_pipe.read_end.get(), &child, sizeof child) != sizeof child) child = -1;
     await_exec(status, launch.args[0]);
+    return child;
+}
+
+// Lists the program in the machine's process table. A store that cannot take
+// the row does not undo a start that happened.
+void record(Machine& machine, const Launch& launch, pid_t pid) {
+    if (pid <= 0) return;
+    try {
+        record_started(machine, pid, launch.windows_path, launch.command_line);
+    } catch (const base::Error&) {
+    }
 }
 
 }  // namespace
@@ -170,7 +194,7 @@ void run_captured(Machine& machine, std::string_view command_line,
     const Launch launch = prepare(machine, command_line);
     Fd null = open_null();
     StatusPipe status = status_pipe();
-    start_orphan(launch, null.get(), write_end.get(), status);
+    record(machine, launch, start_orphan(launch, null.get(), write_end.get(), status));
     write_end.reset();  // the end of the output is when the program's copies close
 
     char buffer[kReadSize];
@@ -187,7 +211,7 @@ void start_detached(Machine& machine, std::string_view command_line) {
     const Launch launch = prepare(machine, command_line);
     Fd null = open_null();
     StatusPipe status = status_pipe();
-    start_orphan(launch, null.get(), null.get(), status);
+    record(machine, launch, start_orphan(launch, null.get(), null.get(), status));
 }
 
 int run_and_wait(Machine& machine, std::string_view command_line) {
@@ -206,9 +230,14 @@ int run_and_wait(Machine& machine, std::string_view command_line) {
         reap(child);
         throw;
     }
+    record(machine, launch, child);
     int wstatus = 0;
     while (::waitpid(child, &wstatus, 0) < 0) {
         if (errno != EINTR) throw StartError(static_cast<int32_t>(0x80070000 | (errno & 0xFFFF)), std::strerror(errno));
+    }
+    try {
+        forget_started(machine, child);
+    } catch (const base::Error&) {
     }
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }

@@ -62,6 +62,20 @@ INSERT INTO winnt_members(group_id, member_id)
    ORDER BY g.id, m.id;
 )sql";
 
+// Members from a domain: the machine is in none, so these only come from its
+// owner (vestra-machine group). And the account the mail server runs under.
+constexpr std::string_view kDomainMembersAndServiceAccount = R"sql(
+CREATE TABLE winnt_domain_members (id INTEGER PRIMARY KEY,
+  group_id INTEGER NOT NULL REFERENCES winnt_accounts(id) ON DELETE CASCADE,
+  domain TEXT NOT NULL, name TEXT NOT NULL, UNIQUE(group_id, domain, name));
+INSERT INTO winnt_accounts(name, kind, sid, authority, full_name, description, user_flags)
+  SELECT 'EasyMailSvc', 'user', sid || '-' || next_rid, NULL, 'EasyMail Service Account',
+         'The account the mail server runs under', 66048 FROM winnt_machine
+   WHERE NOT EXISTS (SELECT 1 FROM winnt_accounts WHERE name = 'EasyMailSvc');
+UPDATE winnt_machine SET next_rid = next_rid + 1
+ WHERE EXISTS (SELECT 1 FROM winnt_accounts a WHERE a.sid = winnt_machine.sid || '-' || winnt_machine.next_rid);
+)sql";
+
 const char* kind_text(AccountKind kind) {
     switch (kind) {
         case AccountKind::user: return "user";
@@ -106,6 +120,7 @@ void migrate_accounts(Machine& machine) {
         " UNIQUE(group_id, member_id));"
         "CREATE INDEX winnt_members_by_member ON winnt_members(member_id);",
         kSeed,
+        kDomainMembersAndServiceAccount,
     });
 }
 
@@ -217,6 +232,39 @@ bool add_member(Machine& machine, int64_t group_id, int64_t member_id) {
         .bind(2, member_id)
         .run();
     return machine.store().changes() > 0;
+}
+
+std::vector<Member> members_of(Machine& machine, int64_t group_id) {
+    migrate_accounts(machine);
+    auto q = machine.store().prepare(
+        "SELECT name, domain FROM ("
+        " SELECT 0 AS part, m.id AS seq, a.name AS name,"
+        "  COALESCE(a.authority, (SELECT value FROM settings WHERE key = 'computer_name'), '') AS domain"
+        "  FROM winnt_members m JOIN winnt_accounts a ON a.id = m.member_id WHERE m.group_id = ?1"
+        " UNION ALL SELECT 1, id, name, domain FROM winnt_domain_members WHERE group_id = ?1)"
+        " ORDER BY part, seq");
+    q.bind(1, group_id);
+    std::vector<Member> members;
+    while (q.step()) members.push_back({q.text(0), q.text(1)});
+    return members;
+}
+
+bool add_domain_member(Machine& machine, int64_t group_id, std::string_view domain, std::string_view name) {
+    migrate_accounts(machine);
+    machine.store()
+        .prepare("INSERT OR IGNORE INTO winnt_domain_members(group_id, domain, name) VALUES(?, ?, ?)")
+        .bind(1, group_id)
+        .bind(2, domain)
+        .bind(3, name)
+        .run();
+    return machine.store().changes() > 0;
+}
+
+bool is_built_in(Machine& machine, const Account& account) {
+    const std::string own = machine_sid(machine) + "-";
+    if (account.kind != AccountKind::user || !account.sid.starts_with(own)) return false;
+    const std::string rid = account.sid.substr(own.size());
+    return rid.size() < 5 && std::stoi(rid) < kFirstFreeRid;
 }
 
 bool remove_member(Machine& machine, int64_t group_id, int64_t member_id) {

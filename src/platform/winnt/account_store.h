@@ -37,6 +37,16 @@ inline constexpr int32_t kFlagNormalAccount = 0x200;
 // The flags of a user made by Create before any are put.
 inline constexpr int32_t kNewUserFlags = kFlagScript | kFlagNormalAccount;
 
+// Users with a RID below this one were made by Windows and IIS setup.
+inline constexpr int kFirstFreeRid = 1004;
+
+// A member of a group: an account of this computer (domain: the computer's
+// name, or "NT AUTHORITY" for a well-known one) or of a domain.
+struct Member {
+    std::string name;
+    std::string domain;
+};
+
 // Brings the layer's tables up to date (and seeds a new machine). Every entry
 // point of the layer calls it.
 void migrate_accounts(Machine& machine);
@@ -65,5 +75,13 @@ bool delete_account(Machine& machine, int64_t id);
 // False when the member was already in (or not in, for remove) the group.
 bool add_member(Machine& machine, int64_t group_id, int64_t member_id);
 bool remove_member(Machine& machine, int64_t group_id, int64_t member_id);
+// The members of a group: its local members in the order they joined, then its
+// domain members in the order they joined.
+std::vector<Member> members_of(Machine& machine, int64_t group_id);
+// False when that domain account was already in the group.
+bool add_domain_member(Machine& machine, int64_t group_id, std::string_view domain, std::string_view name);
+// A user that a new machine already holds (the administrator, the guest, the
+// support and IIS accounts).
+bool is_built_in(Machine& machine, const Account& account);
 
 }  // namespace vestra::platform::winnt

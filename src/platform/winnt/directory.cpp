@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "platform/machine/system_calls.h"
 #include "platform/winnt/errors.h"
 #include "platform/winnt/password_hash.h"
 
@@ -101,6 +102,16 @@ void Computer::delete_user(std::string_view name) {
     if (!delete_account(*machine_, account->id)) throw errors::user_missing();
 }
 
+std::vector<Child> Computer::children() {
+    machine_->check_fault("winnt", "Children", std::string(kProvider) + computer_);
+    std::vector<Child> children;
+    for (const Account& account : list_accounts(*machine_)) {
+        if (account.kind == AccountKind::user) children.push_back({"User", account.name});
+        else if (account.kind == AccountKind::group) children.push_back({"Group", account.name});
+    }
+    return children;
+}
+
 // --- User ---------------------------------------------------------------------
 
 std::string User::path() const { return std::string(kProvider) + computer_ + "/" + name_; }
@@ -198,6 +209,16 @@ void Group::remove(std::string_view member_path) {
     if (!group_exists()) throw errors::group_missing();
     if (!remove_member(*machine_, id_, member))
         throw base::Error(errors::not_a_member, "The specified account name is not a member of the group.");
+}
+
+std::vector<Member> Group::members() {
+    machine_->check_fault("winnt", "Members", path());
+    if (!group_exists()) throw errors::group_missing();
+    return members_of(*machine_, id_);
+}
+
+std::string local_computer_path(Machine& machine) {
+    return std::string(kProvider) + machine::get_computer_name(machine);
 }
 
 // --- Logon --------------------------------------------------------------------

@@ -58,6 +58,8 @@ public:
     // Adds or removes a user named by its path "WinNT://" + computer + "/" + name.
     void add(std::string_view member_path);
     void remove(std::string_view member_path);
+    // IADsGroup::Members: local members in the order they joined, then domain ones.
+    std::vector<Member> members();
 
 private:
     friend class Computer;
@@ -72,6 +74,12 @@ private:
     int64_t id_;
 };
 
+// One child of the computer container: its Class ("User" or "Group") and name.
+struct Child {
+    std::string class_name;
+    std::string name;
+};
+
 class Computer {
 public:
     // Binds "WinNT://" + the machine's computer name (the name in any case).
@@ -84,6 +92,9 @@ public:
     Group get_group(std::string_view name);
     // Delete("User", name): the account and its group memberships.
     void delete_user(std::string_view name);
+    // The container's enumeration: its users, then its groups, each in the order
+    // they were made (the well-known accounts are no children).
+    std::vector<Child> children();
 
 private:
     Computer(Machine& machine, std::string computer) : machine_(&machine), computer_(std::move(computer)) {}
@@ -92,6 +103,9 @@ private:
     Machine* machine_;
     std::string computer_;
 };
+
+// "WinNT://" + the computer name that GetComputerName gives (raising as it does).
+std::string local_computer_path(Machine& machine);
 
 // LogonUser: true when the user exists, is not disabled and `password` is its
 // password.

@@ -16,6 +16,8 @@ Provider ace_provider();                    // embedded_classes.cpp
 Provider trustee_provider();                // embedded_classes.cpp
 Provider account_provider();                // account_classes.cpp
 Provider sid_provider();                    // account_classes.cpp
+Provider service_provider();                // service_class.cpp
+Provider process_provider();                // process_class.cpp
 
 const std::vector<Provider>& provider_list() {
     static const std::vector<Provider> list = {
@@ -27,6 +29,8 @@ const std::vector<Provider>& provider_list() {
         trustee_provider(),
         account_provider(),
         sid_provider(),
+        service_provider(),
+        process_provider(),
         fs::directory_class(), fs::subdirectory_class(), quota::quota_setting_class(),
     };
     return list;

@@ -1,4 +1,5 @@
 #include "platform/wmi/syntax.h"
+#include "platform/wmi/wmi.h"
 
 #include <charconv>
 #include <strings.h>
@@ -143,3 +144,9 @@ std::optional<std::string> Reader::braced() {
 }
 
 }  // namespace vestra::platform::wmi::syntax
+
+namespace vestra::platform::wmi {
+
+std::string wql_string(std::string_view text) { return syntax::literal(base::Variant(text)); }
+
+}  // namespace vestra::platform::wmi

@@ -67,6 +67,10 @@ struct ObjectPath {
     std::string text() const;
 };
 
+// A text as a WQL string literal: between single quotes, each "\" and "'" in it
+// preceded by "\".
+std::string wql_string(std::string_view text);
+
 // One WMI object (an instance, or a method's in- or out-parameters). Properties
 // keep the order they were set in; names match without regard to case. As a
 // com::Object it can be held in a Variant, so embedded objects (a descriptor's

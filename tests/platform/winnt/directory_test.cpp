@@ -75,7 +75,7 @@ TEST_F(WinNT, CreatedUserExistsFromItsFirstSetInfo) {
     EXPECT_EQ(user.user_flags(), kNewUserFlags);
 
     user.set_info();
-    EXPECT_EQ(user.sid(), machine_sid(*machine) + "-1004");
+    EXPECT_EQ(user.sid(), machine_sid(*machine) + "-1005");  // 1004: the mail server's account
     user.set_password("first secret");
     user.put_full_name("Full");
     user.put_user_flags(65536);

@@ -1,0 +1,67 @@
+// Scheduled jobs for the panel, added and deleted through at.exe. The program is
+// started without waiting and its outcome is not looked at. Each caller value
+// stays one argument of the command line.
+#include "base/pending_error.h"
+#include "frame/bodies.h"
+#include "platform/fs/files.h"
+#include "platform/process/process.h"
+
+namespace vestra::admin::services {
+namespace {
+
+using base::Variant;
+using frame::CallContext;
+using platform::process::argument;
+
+constexpr int32_t kNoScheduler = -226259;
+constexpr std::string_view kEveryDay = "M,T,W,Th,F,S,Su";
+
+// The path of at.exe, when the system folder holds it.
+std::optional<std::string> scheduler_program(platform::machine::Machine& machine) {
+    const std::string path = machine.windir() + "\\System32\\at.exe";
+    bool found = false;
+    base::PendingError error;
+    error.attempt([&] { found = platform::fs::file_exists(machine, path); });
+    if (!found) return std::nullopt;
+    return path;
+}
+
+void start(platform::machine::Machine& machine, const std::string& command_line) {
+    base::PendingError error;
+    error.attempt([&] { platform::process::start_detached(machine, command_line); });
+}
+
+std::string text(const Variant& value) {
+    try {
+        return base::to_text(value);
+    } catch (const base::Error&) {
+        return {};
+    }
+}
+
+Variant tasks(CallContext& call, Variant& times, Variant& tactive, Variant& tevery, Variant& pathpro) {
+    auto& machine = call.machine();
+    const auto program = scheduler_program(machine);
+    if (!program) return base::code(kNoScheduler);
+    const std::string days = text(tevery).empty() ? std::string(kEveryDay) : text(tevery);
+    const std::string interactive = text(tactive).empty() ? "" : "/interactive ";
+    start(machine, argument(*program) + " " + argument(text(times)) + " " + interactive + argument("/every:" + days) +
+                       " " + platform::process::quoted_argument(text(pathpro)));
+    return base::ok();
+}
+
+Variant deltasks(CallContext& call, Variant& taskid) {
+    auto& machine = call.machine();
+    const auto program = scheduler_program(machine);
+    if (!program) return base::code(kNoScheduler);
+    const std::string id = text(taskid);
+    start(machine, argument(*program) + " " + (id.empty() ? "" : argument(id) + " ") + "/delete /yes");
+    return base::ok();
+}
+
+}  // namespace
+
+VESTRA_BODY(tasks);
+VESTRA_BODY(deltasks);
+
+}  // namespace vestra::admin::services

@@ -1,0 +1,115 @@
+// Local Windows accounts for the panel: create one into a group, delete one,
+// set its password, disable or enable a site's account.
+#include <optional>
+
+#include "accounts/windows/account_names.h"
+#include "accounts/windows/hosting_account.h"
+#include "accounts/windows/required.h"
+#include "admin/users/protected_accounts.h"
+#include "base/number.h"
+#include "base/pending_error.h"
+#include "frame/bodies.h"
+#include "platform/winnt/directory.h"
+#include "web/sites/lookups.h"
+
+namespace vestra::admin::users {
+namespace {
+
+using base::Variant;
+using frame::CallContext;
+using platform::winnt::Computer;
+using platform::winnt::User;
+
+// Whole flag words: password never expires; and that with a normal account,
+// disabled, with a logon script.
+constexpr int32_t kEnabledFlags = 65536;
+constexpr int32_t kDisabledFlags = 66051;
+constexpr int32_t kNoAccount = -156555;
+
+const Variant kFailed{int16_t{0}};
+
+bool is_blank(const Variant& value) {
+    try {
+        return base::to_text(value).empty();
+    } catch (const base::Error&) {
+        return false;
+    }
+}
+
+Variant adduser(CallContext& call, Variant& username, Variant& password, Variant& group, Variant& namefull,
+                Variant& note) {
+    const auto name = accounts::windows::account_name(username);
+    if (!name) return kFailed;
+    auto& machine = call.machine();
+    base::PendingError error;
+    std::optional<Computer> computer;
+    std::optional<User> user;
+    error.attempt([&] { computer = Computer::bind(machine, platform::winnt::local_computer_path(machine)); });
+    error.attempt([&] { user = accounts::windows::required(computer).create_user(*name); });
+    if (error.pending()) return kFailed;
+    // An account that cannot be saved is most often one that exists already:
+    // the group join below would then take in that account.
+    error.attempt([&] { user->set_info(); });
+    if (error.pending()) return kFailed;
+    error.attempt([&] { user->set_password(base::to_text(password)); });
+    error.attempt([&] {
+        if (!is_blank(namefull)) user->put_full_name(base::to_text(namefull));
+    });
+    error.attempt([&] {
+        if (!is_blank(note)) user->put_description(base::to_text(note));
+    });
+    error.attempt([&] { user->put_user_flags(kEnabledFlags); });
+    error.attempt([&] { user->set_info(); });
+    error.attempt([&] { computer->get_group(base::to_text(group)).add(user->path()); });
+    return base::ok();
+}
+
+Variant deluser(CallContext& call, Variant& username) {
+    const auto name = accounts::windows::account_name(username);
+    if (name && is_protected_account(call.machine(), *name)) return kFailed;
+    accounts::windows::ftppasdel(call, username);
+    return base::ok();
+}
+
+Variant edituserpassword(CallContext& call, Variant& username, Variant& password) {
+    const auto name = accounts::windows::account_name(username);
+    if (!name) return kFailed;
+    auto& machine = call.machine();
+    base::PendingError error;
+    std::optional<User> user;
+    error.attempt([&] {
+        user = Computer::bind(machine, platform::winnt::local_computer_path(machine)).get_user(*name);
+    });
+    error.attempt([&] { accounts::windows::required(user).set_password(base::to_text(password)); });
+    if (error.pending()) return kFailed;
+    error.attempt([&] { user->set_info(); });
+    return base::ok();
+}
+
+Variant stopsiteuser(CallContext& call, Variant& ifid, Variant& ftpuser, Variant& Snum) {
+    Variant chosen;
+    if (!is_blank(ifid)) chosen = web::sites::username(call, ifid);
+    else if (!is_blank(ftpuser)) chosen = ftpuser;
+    else return base::code(kNoAccount);
+    const auto name = accounts::windows::account_name(chosen);
+    auto& machine = call.machine();
+    if (!name || is_protected_account(machine, *name)) return base::code(kNoAccount);
+    base::PendingError error;
+    std::optional<User> user;
+    error.attempt([&] {
+        user = Computer::bind(machine, platform::winnt::local_computer_path(machine)).get_user(*name);
+    });
+    if (error.pending()) return base::code(kNoAccount);
+    error.attempt([&] { user->put_user_flags(base::equals_number(Snum, 1) ? kDisabledFlags : kEnabledFlags); });
+    error.attempt([&] { user->set_info(); });
+    return base::ok();
+}
+
+}  // namespace
+
+VESTRA_BODY(adduser);
+VESTRA_BODY(deluser);
+VESTRA_BODY(edituserpassword);
+VESTRA_BODY(stopsiteuser);
+
+}  // namespace vestra::admin::users
