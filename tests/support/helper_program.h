@@ -10,6 +10,7 @@
 //   args              every later argument as "[arg]\n", then stops
 //   env               $VESTRA_MACHINE and "\n" to stdout
 //   touch PATH        creates the host file PATH
+//   sleep N           waits N seconds
 //   exit N            exits with N
 // Include it in the test files that start the helper.
 #include <fcntl.h>
@@ -57,6 +58,8 @@ inline int run_helper(const std::vector<std::string>& args) {
             write_all(1, std::string(root ? root : "") + "\n");
         } else if (op == "touch") {
             std::ofstream(next).put('x'), ++i;
+        } else if (op == "sleep") {
+            ::sleep(static_cast<unsigned>(std::atoi(next.c_str()))), ++i;
         } else if (op == "exit") {
             return std::atoi(next.c_str());
         } else {

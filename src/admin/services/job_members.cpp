@@ -1,6 +1,6 @@
 // Scheduled jobs for the panel, added and deleted through at.exe. The program is
-// started without waiting and its outcome is not looked at. Each caller value
-// stays one argument of the command line.
+// started without waiting and its outcome is not looked at.
+#include "admin/services/job_command.h"
 #include "base/pending_error.h"
 #include "frame/bodies.h"
 #include "platform/fs/files.h"
@@ -11,10 +11,8 @@ namespace {
 
 using base::Variant;
 using frame::CallContext;
-using platform::process::argument;
 
 constexpr int32_t kNoScheduler = -226259;
-constexpr std::string_view kEveryDay = "M,T,W,Th,F,S,Su";
 
 // The path of at.exe, when the system folder holds it.
 std::optional<std::string> scheduler_program(platform::machine::Machine& machine) {
@@ -43,10 +41,7 @@ Variant tasks(CallContext& call, Variant& times, Variant& tactive, Variant& teve
     auto& machine = call.machine();
     const auto program = scheduler_program(machine);
     if (!program) return base::code(kNoScheduler);
-    const std::string days = text(tevery).empty() ? std::string(kEveryDay) : text(tevery);
-    const std::string interactive = text(tactive).empty() ? "" : "/interactive ";
-    start(machine, argument(*program) + " " + argument(text(times)) + " " + interactive + argument("/every:" + days) +
-                       " " + platform::process::quoted_argument(text(pathpro)));
+    start(machine, add_job_command(*program, text(times), text(tactive), text(tevery), text(pathpro)));
     return base::ok();
 }
 
@@ -54,8 +49,7 @@ Variant deltasks(CallContext& call, Variant& taskid) {
     auto& machine = call.machine();
     const auto program = scheduler_program(machine);
     if (!program) return base::code(kNoScheduler);
-    const std::string id = text(taskid);
-    start(machine, argument(*program) + " " + (id.empty() ? "" : argument(id) + " ") + "/delete /yes");
+    start(machine, delete_job_command(*program, text(taskid)));
     return base::ok();
 }
 
