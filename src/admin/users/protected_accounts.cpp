@@ -1,19 +1,16 @@
 #include "admin/users/protected_accounts.h"
 
-#include <strings.h>
-
+#include "platform/fs/paths.h"
 #include "platform/services/service_table.h"
 #include "platform/winnt/account_store.h"
 
 namespace vestra::admin::users {
 namespace {
 
-bool starts_with_any_case(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
+using platform::fs::same_name;
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && starts_with_any_case(a, b);
+bool starts_with_any_case(std::string_view text, std::string_view prefix) {
+    return same_name(text.substr(0, prefix.size()), prefix);
 }
 
 // Whether a service starts as this local account (".\name" or "COMPUTER\name").
