@@ -11,6 +11,8 @@
 //   env               $VESTRA_MACHINE and "\n" to stdout
 //   touch PATH        creates the host file PATH
 //   sleep N           waits N seconds
+//   own-handle        the machine's handle of this process once it is listed
+//                     (at most 5 s), else "none", to stdout
 //   exit N            exits with N
 // Include it in the test files that start the helper.
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 
 #include "platform/fs/paths.h"
 #include "platform/machine/machine.h"
+#include "platform/process/process_table.h"
 
 namespace vestra::testing {
 
@@ -60,6 +63,11 @@ inline int run_helper(const std::vector<std::string>& args) {
             std::ofstream(next).put('x'), ++i;
         } else if (op == "sleep") {
             ::sleep(static_cast<unsigned>(std::atoi(next.c_str()))), ++i;
+        } else if (op == "own-handle") {
+            auto machine = platform::machine::Machine::open_default();
+            std::optional<int64_t> handle;
+            for (int k = 0; k < 500 && !(handle = platform::process::own_handle(*machine)); ++k) ::usleep(10000);
+            write_all(1, handle ? std::to_string(*handle) : "none");
         } else if (op == "exit") {
             return std::atoi(next.c_str());
         } else {

@@ -9,6 +9,7 @@
 
 #include "base/codepage.h"
 #include "platform/machine/fault_rules.h"
+#include "platform/process/process_table.h"
 #include "support/helper_program.h"
 #include "support/temp_machine.h"
 
@@ -134,6 +135,14 @@ TEST_F(Process, DetachedProgramRunsAndLeavesNoChildBehind) {
     // The program was never our child: there is nothing of ours to reap.
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(Process, AProgramTheMachineStartedHasItsOwnHandle) {
+    const std::string handle = joined(reads("C:\\tools\\helper.exe own-handle"));
+    ASSERT_NE(handle, "none");
+    ASSERT_EQ(handle.find_first_not_of("0123456789"), std::string::npos) << handle;
+    EXPECT_GT(std::stoll(handle), 1680);  // after the system's processes
+    EXPECT_FALSE(own_handle(*machine));  // this test was started by no machine
 }
 
 }  // namespace
