@@ -33,7 +33,7 @@ std::string forwarded_url(Session& session, std::string_view member, std::span<c
 
 Variant forward(Session& session, std::string_view member, std::span<const Variant> own,
                 std::span<const Variant> frame) {
-    return Variant(open_url(forwarded_url(session, member, own, frame), session.machine().code_page()));
+    return Variant(open_url(session.machine(), forwarded_url(session, member, own, frame)));
 }
 
 }  // namespace vestra::frame

@@ -10,7 +10,7 @@ namespace {
 Variant testconn(CallContext& call) { return Variant(static_cast<int16_t>(call.build() == Build::master ? 0 : 1)); }
 
 Variant OpenURL(CallContext& call, Variant& sUrl) {
-    return Variant(open_url(base::to_text(sUrl), call.code_page()));
+    return Variant(open_url(call.machine(), base::to_text(sUrl)));
 }
 
 }  // namespace

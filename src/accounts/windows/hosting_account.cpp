@@ -4,13 +4,11 @@
 #include "accounts/windows/hosting_account.h"
 
 #include "accounts/windows/account_names.h"
+#include "accounts/windows/creation_note.h"
 #include "accounts/windows/hosting_mark.h"
 #include "accounts/windows/required.h"
-#include "base/date.h"
 #include "base/pending_error.h"
-#include "platform/machine/clock.h"
 #include "platform/winnt/directory.h"
-#include "web/figures/figures.h"
 #include "frame/bodies.h"
 
 namespace vestra::accounts::windows {
@@ -27,18 +25,8 @@ constexpr int32_t kHostingAccountFlags = 0x10000;
 
 const Variant kFailed{int16_t{0}};
 
-std::string version_text() {
-    return std::to_string(web::figures::kVersionMajor) + "." + std::to_string(web::figures::kVersionMinor);
-}
-
 std::string full_name_text(const std::string& account) {
     return account + std::string(kHostingMark) + version_text();
-}
-
-std::string description_text(platform::machine::Machine& machine) {
-    const auto now = base::make_date(platform::machine::local_time(machine.now()));
-    if (!now) throw base::Error(base::errors::unspecified, "the local time cannot be read");
-    return "Vestra虚拟主机管理系统V" + version_text() + "版 创建于:" + base::date_text(*now);
 }
 
 Variant ftppas(CallContext& call, Variant& ftpuser, Variant& password, Variant& usergroup) {
@@ -55,7 +43,7 @@ Variant ftppas(CallContext& call, Variant& ftpuser, Variant& password, Variant& 
     error.attempt([&] { user->set_info(); });
     error.attempt([&] { user->set_password(base::to_text(password)); });
     error.attempt([&] { user->put_full_name(full_name_text(*name)); });
-    error.attempt([&] { user->put_description(description_text(machine)); });
+    error.attempt([&] { user->put_description(creation_note(machine)); });
     error.attempt([&] { user->put_user_flags(kHostingAccountFlags); });
     error.attempt([&] { user->set_info(); });
     std::optional<Group> group;

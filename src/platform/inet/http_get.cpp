@@ -1,5 +1,7 @@
 #include "platform/inet/http_get.h"
 
+#include "platform/inet/hosts_file.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -80,9 +82,21 @@ bool set(CURL* handle, CURLoption option, T value) {
     return curl_easy_setopt(handle, option, value) == CURLE_OK;
 }
 
-}  // namespace
+// The host name of a URL's authority ("user@host:port"); empty for an address
+// in brackets, which no hosts file names.
+std::string_view host_of(std::string_view url) {
+    const auto scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos) return {};
+    std::string_view authority = url.substr(scheme_end + 3);
+    authority = authority.substr(0, std::min(authority.find_first_of("/?#"), authority.size()));
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    if (authority.starts_with('[')) return {};
+    return authority.substr(0, std::min(authority.find(':'), authority.size()));
+}
 
-std::optional<std::string> http_get(std::string_view url_bytes) {
+using SList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+std::optional<std::string> fetch(std::string_view url_bytes, const SList& connect_to) {
     const auto url = request_url(url_bytes);
     if (!url || !curl_ready()) return std::nullopt;
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
@@ -104,9 +118,29 @@ std::optional<std::string> http_get(std::string_view url_bytes) {
         set(h, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
         set(h, CURLOPT_LOW_SPEED_TIME, receive_timeout_s) &&
         set(h, CURLOPT_WRITEFUNCTION, &append_body) &&
-        set(h, CURLOPT_WRITEDATA, static_cast<void*>(&body));
+        set(h, CURLOPT_WRITEDATA, static_cast<void*>(&body)) &&
+        (!connect_to || set(h, CURLOPT_CONNECT_TO, connect_to.get()));
     if (!configured || curl_easy_perform(h) != CURLE_OK) return std::nullopt;
     return body;
+}
+
+}  // namespace
+
+std::optional<std::string> http_get(std::string_view url_bytes) {
+    return fetch(url_bytes, SList(nullptr, &curl_slist_free_all));
+}
+
+std::optional<std::string> http_get(machine::Machine& machine, std::string_view url_bytes) {
+    SList connect_to(nullptr, &curl_slist_free_all);
+    const std::string host(host_of(url_bytes));
+    if (const auto address = hosts_file_address(machine, host)) {
+        // "host::address:": this host on any port goes to that address, same port.
+        const bool v6 = address->find(':') != std::string::npos;
+        const std::string entry = host + "::" + (v6 ? "[" + *address + "]" : *address) + ":";
+        connect_to.reset(curl_slist_append(nullptr, entry.c_str()));
+        if (!connect_to) return std::nullopt;
+    }
+    return fetch(url_bytes, connect_to);
 }
 
 }  // namespace vestra::platform::inet

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine/machine.h"
+
 namespace vestra::platform::inet {
 
 // The URL arrives as the bytes the caller built (ANSI bytes, not UTF-8) and is never
@@ -12,5 +14,8 @@ namespace vestra::platform::inet {
 // as raw bytes whatever the HTTP status; std::nullopt when the session, connection or
 // request fails, including a body cut off part way.
 std::optional<std::string> http_get(std::string_view url_bytes);
+// The same as the machine does it: its hosts file names the address of the URL's
+// host before the system's resolver is asked (hosts_file.h).
+std::optional<std::string> http_get(machine::Machine& machine, std::string_view url_bytes);
 
 }  // namespace vestra::platform::inet

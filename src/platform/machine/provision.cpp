@@ -2,6 +2,8 @@
 
 #include "base/error.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/store_files.h"
+#include "platform/inet/hosts_file.h"
 
 namespace vestra::platform::machine {
 namespace stdfs = std::filesystem;
@@ -20,6 +22,9 @@ void provision(Machine& machine, const stdfs::path& programs_dir) {
         if (!it->is_regular_file()) continue;
         stdfs::copy_file(it->path(), *system32 / it->path().filename(), stdfs::copy_options::overwrite_existing);
     }
+    // The hosts file a Windows machine comes with; one already there is kept.
+    stdfs::create_directories(*system32 / "drivers" / "etc");
+    fs::create_new_file(machine, inet::hosts_file_path(machine), inet::kDefaultHostsText, 0644);
 }
 
 }  // namespace vestra::platform::machine

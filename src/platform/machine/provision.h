@@ -1,6 +1,7 @@
 #pragma once
-// What a new machine has on its drives: drive C:, windir with System32, and the
-// stand-in programs in it, and the installed .NET framework folders.
+// What a new machine has on its drives: drive C:, windir with System32, the
+// stand-in programs in it and the hosts file below it, and the installed .NET
+// framework folders.
 #include <array>
 #include <filesystem>
 #include <string_view>

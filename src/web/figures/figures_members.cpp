@@ -55,9 +55,8 @@ Variant hostval(CallContext& call, Variant& bkwebip, Variant& webfiletype, Varia
         try {
             const std::string server = base::to_text(bkwebip);
             if (!server.empty())
-                return Variant(frame::open_url("http://" + server + ":" + base::to_text(bkport) + "/hostval." +
-                                                 base::to_text(webfiletype),
-                                             call.code_page()));
+                return Variant(frame::open_url(call.machine(), "http://" + server + ":" + base::to_text(bkport) +
+                                                                   "/hostval." + base::to_text(webfiletype)));
         } catch (const base::Error&) {
             return Variant(std::string());
         }

@@ -1,0 +1,20 @@
+#include "accounts/windows/creation_note.h"
+
+#include "base/date.h"
+#include "base/error.h"
+#include "platform/machine/clock.h"
+#include "web/figures/figures.h"
+
+namespace vestra::accounts::windows {
+
+std::string version_text() {
+    return std::to_string(web::figures::kVersionMajor) + "." + std::to_string(web::figures::kVersionMinor);
+}
+
+std::string creation_note(platform::machine::Machine& machine) {
+    const auto now = base::make_date(platform::machine::local_time(machine.now()));
+    if (!now) throw base::Error(base::errors::unspecified, "the local time cannot be read");
+    return "Vestra虚拟主机管理系统V" + version_text() + "版 创建于:" + base::date_text(*now);
+}
+
+}  // namespace vestra::accounts::windows

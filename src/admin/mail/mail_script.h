@@ -1,0 +1,22 @@
+#pragma once
+// What the four mail operations share: a script page written into the mail
+// site's script folder, fetched from the site, and deleted again.
+#include "admin/mail/pages.h"
+#include "frame/call_context.h"
+
+namespace vestra::admin::mail {
+
+inline constexpr int32_t kMailFailed = -632015;
+
+// The value as it stands in a script (string_expression.h), in the machine's
+// code page.
+std::string script_value(frame::CallContext& call, const base::Variant& value);
+
+// Runs `page` on the mail site `mailifid`: 1 when the page answered exactly "1",
+// else kMailFailed. A site without a readable root touches no file. Operations
+// on one script folder take turns, and each deletes its own script once fetched,
+// since it holds a mailbox password in clear and would act again when fetched
+// again.
+base::Variant run_mail_script(frame::CallContext& call, base::Variant& mailifid, Page page, const PageValues& values);
+
+}  // namespace vestra::admin::mail

@@ -1,0 +1,58 @@
+#include "platform/inet/hosts_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/fs/files.h"
+#include "platform/inet/http_get.h"
+#include "support/recording_server.h"
+#include "support/temp_machine.h"
+
+namespace vestra::platform::inet {
+namespace {
+
+TEST(HostsText, FindsTheFirstLineThatNamesTheHost) {
+    const std::string text =
+        "# 10.0.0.1 commented.test\r\n"
+        "not-an-address bad.test\r\n"
+        "10.0.0.2\tTabbed.Test   other.test # 10.0.0.3 tail.test\r\n"
+        "10.0.0.4 other.test\n"
+        "fe80::1 six.test\r"
+        "10.0.0.5 bad.test\r\n"
+        "10.0.0.6";
+    struct Case {
+        const char* host;
+        std::optional<std::string> address;
+    };
+    for (const Case& c : {Case{"tabbed.test", "10.0.0.2"}, Case{"OTHER.TEST", "10.0.0.2"}, Case{"six.test", "fe80::1"},
+                          Case{"bad.test", "10.0.0.5"}, Case{"commented.test", std::nullopt},
+                          Case{"tail.test", std::nullopt}, Case{"10.0.0.6", std::nullopt}, Case{"", std::nullopt},
+                          Case{"other", std::nullopt}}) {
+        EXPECT_EQ(address_in_hosts_text(text, c.host), c.address) << c.host;
+    }
+}
+
+class HostsFile : public testing::TempMachine {};
+
+TEST_F(HostsFile, ANewMachineHoldsOneAndNamesResolveThroughIt) {
+    EXPECT_EQ(hosts_file_address(*machine, "localhost"), "127.0.0.1");
+    testing::RecordingServer server;
+    server.answer("mapped");
+    const std::string url = "http://site.invalid:" + std::to_string(server.port()) + "/page";
+    EXPECT_EQ(http_get(*machine, url), std::nullopt);  // the system's resolver knows no .invalid
+    std::ofstream(win(hosts_file_path(*machine)), std::ios::app) << "127.0.0.1 site.invalid\r\n";
+    EXPECT_EQ(http_get(*machine, url), "mapped");
+    EXPECT_EQ(http_get(*machine, "http://user@SITE.invalid:" + std::to_string(server.port()) + "/page"), "mapped");
+    EXPECT_EQ(server.targets(), (std::vector<std::string>{"/page", "/page"}));
+}
+
+TEST_F(HostsFile, AMissingFileLeavesTheSystemResolver) {
+    fs::delete_file(*machine, hosts_file_path(*machine));
+    EXPECT_EQ(hosts_file_address(*machine, "localhost"), std::nullopt);
+    testing::RecordingServer server;
+    EXPECT_EQ(http_get(*machine, "http://127.0.0.1:" + std::to_string(server.port()) + "/"), "1");
+}
+
+}  // namespace
+}  // namespace vestra::platform::inet
