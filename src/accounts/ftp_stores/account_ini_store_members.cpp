@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accounts/ftp_stores/store_methods.h"
+
 #include "accounts/ftp_stores/names.h"
 #include "accounts/ftp_stores/password_forms.h"
 #include "accounts/ftp_stores/store_files.h"
@@ -39,6 +41,8 @@ LineChange key_value(std::string_view key, std::function<std::string()> value) {
         return std::nullopt;
     };
 }
+
+}  // namespace
 
 Variant genekstwoservu(CallContext& call, Variant& ftpuser, Variant& password, Variant& spacenum, Variant& path,
                        Variant& servpath, Variant& sdomain) {
@@ -80,8 +84,6 @@ Variant geneedittwoservspnum(CallContext& call, Variant& ftpuser, Variant& space
     return answer(edit_account_file(call.machine(), account_file(to_text(servpath), domain, name),
                                     key_value("QuotaMax=", [&] { return space_in_bytes(spacenum); })));
 }
-
-}  // namespace
 
 VESTRA_BODY(genekstwoservu);
 VESTRA_BODY(genedeltwoservu);

@@ -1,5 +1,7 @@
 // The archive account store (server kind 2): one record file per account,
 // servpath\Users\<sdomain>\<ftpuser>.Archive.
+#include "accounts/ftp_stores/store_methods.h"
+
 #include "accounts/ftp_stores/names.h"
 #include "accounts/ftp_stores/password_forms.h"
 #include "accounts/ftp_stores/store_files.h"
@@ -46,6 +48,8 @@ LineChange attribute_value(std::string_view name, std::function<std::string()> v
     };
 }
 
+}  // namespace
+
 Variant kstwoservu(CallContext& call, Variant& ftpuser, Variant& password, Variant& spacenum, Variant& path,
                    Variant& servpath, Variant& numid, Variant& sdomain) {
     const std::string name = to_text(ftpuser), base_folder = to_text(path), number = to_text(numid),
@@ -87,8 +91,6 @@ Variant edittwoservspnum(CallContext& call, Variant& ftpuser, Variant& spacenum,
     return answer(edit_account_file(call.machine(), record_file(to_text(servpath), domain, name),
                                     attribute_value("MaxSize", [&] { return space_in_bytes(spacenum); })));
 }
-
-}  // namespace
 
 VESTRA_BODY(kstwoservu);
 VESTRA_BODY(deltwoservu);

@@ -1,5 +1,7 @@
 // The ini account store (server kind 1): every account of the FTP server in
 // servpath\ServUdaemon.ini.
+#include "accounts/ftp_stores/store_methods.h"
+
 #include "accounts/ftp_stores/ini_store.h"
 #include "accounts/ftp_stores/names.h"
 #include "accounts/ftp_stores/password_forms.h"
@@ -18,6 +20,8 @@ using frame::CallContext;
 
 // "PasswordLastChange" is drawn below this.
 constexpr uint64_t last_change_bound = 9999999999;
+
+}  // namespace
 
 Variant ksservu(CallContext& call, Variant& ftpuser, Variant& password, Variant& spacenum, Variant& path,
                 Variant& servpath) {
@@ -57,8 +61,6 @@ Variant editservspnum(CallContext& call, Variant& ftpuser, Variant& spacenum, Va
                                                      [&] { return "DiskQuota=1|" + space_in_bytes(spacenum) + "|0"; });
     }));
 }
-
-}  // namespace
 
 VESTRA_BODY(ksservu);
 VESTRA_BODY(delservu);

@@ -1,6 +1,8 @@
 // disknum, disknumedit, disknumdel: a volume quota entry of an account through
 // the disk quota control. No step is trapped: the first that fails ends the
 // member and its error reaches the caller.
+#include "accounts/quota/account_quotas.h"
+
 #include <string>
 
 #include "base/error.h"
@@ -34,6 +36,8 @@ void set_limits(platform::quota::QuotaUser& user, const Variant& spacenum) {
     user.set_quota_threshold(bytes_of(spacenum));
 }
 
+}  // namespace
+
 Variant disknum(CallContext& call, Variant& ftpuser, Variant& path, Variant& spacenum) {
     DiskQuotaControl control = open_volume(call, path);
     control.add_user(base::to_text(ftpuser));
@@ -54,8 +58,6 @@ Variant disknumdel(CallContext& call, Variant& ftpuser, Variant& path) {
     control.delete_user(control.find_user(base::to_text(ftpuser)));
     return base::ok();
 }
-
-}  // namespace
 
 VESTRA_BODY(disknum);
 VESTRA_BODY(disknumedit);

@@ -1,5 +1,7 @@
 // The IIS FTP folder of a hosting account: a virtual folder named after the
 // account under the root of an IIS FTP site. The folder on disk is the callers'.
+#include "accounts/windows/ftp_folders.h"
+
 #include <optional>
 
 #include "accounts/windows/account_names.h"
@@ -18,6 +20,8 @@ using frame::CallContext;
 const Variant kFailed{int16_t{0}};
 
 std::string ftp_root_path(const std::string& site) { return "IIS://127.0.0.1/MSFTPSVC/" + site + "/ROOT"; }
+
+}  // namespace
 
 Variant ftpcreat(CallContext& call, Variant& ftpid, Variant& ftpuser, Variant& path) {
     const auto site = site_number(ftpid);
@@ -47,8 +51,6 @@ Variant ftpdel(CallContext& call, Variant& ftpid, Variant& ftpuser) {
     error.attempt([&] { required(root).remove("IISFTPVirtualDir", *name); });
     return error.pending() ? kFailed : base::ok();
 }
-
-}  // namespace
 
 VESTRA_BODY(ftpcreat);
 VESTRA_BODY(ftpdel);

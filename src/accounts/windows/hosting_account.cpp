@@ -8,7 +8,9 @@
 #include "accounts/windows/hosting_mark.h"
 #include "accounts/windows/required.h"
 #include "base/pending_error.h"
+#include "platform/fs/paths.h"
 #include "platform/winnt/directory.h"
+#include "platform/winnt/errors.h"
 #include "frame/bodies.h"
 
 namespace vestra::accounts::windows {
@@ -28,6 +30,8 @@ const Variant kFailed{int16_t{0}};
 std::string full_name_text(const std::string& account) {
     return account + std::string(kHostingMark) + version_text();
 }
+
+}  // namespace
 
 Variant ftppas(CallContext& call, Variant& ftpuser, Variant& password, Variant& usergroup) {
     const auto name = account_name(ftpuser);
@@ -52,7 +56,6 @@ Variant ftppas(CallContext& call, Variant& ftpuser, Variant& password, Variant& 
     return base::ok();
 }
 
-}  // namespace
 
 Variant ftppasdel(CallContext& call, Variant& ftpuser) {
     const auto name = account_name(ftpuser);
@@ -79,6 +82,20 @@ Variant ftppasedit(CallContext& call, Variant& ftpuser, Variant& password) {
     error.attempt([&] { user->set_password(base::to_text(password)); });
     error.attempt([&] { user->set_info(); });
     return base::ok();
+}
+
+AccountKind account_kind(platform::machine::Machine& machine, std::string_view name) {
+    try {
+        auto computer = Computer::bind(machine, platform::winnt::local_computer_path(machine));
+        const std::string full_name = computer.get_user(name).full_name();
+        const bool marked = full_name.size() >= name.size() &&
+                            platform::fs::same_name(std::string_view(full_name).substr(0, name.size()), name) &&
+                            std::string_view(full_name).substr(name.size()).starts_with(kHostingMark);
+        return marked ? AccountKind::hosting : AccountKind::other;
+    } catch (const base::Error& e) {
+        // Unsure is never "hosting": nothing is deleted on a guess.
+        return e.number() == platform::winnt::errors::user_not_found ? AccountKind::missing : AccountKind::other;
+    }
 }
 
 VESTRA_BODY(ftppas);

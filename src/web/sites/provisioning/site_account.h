@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "accounts/windows/hosting_account.h"
 #include "base/variant.h"
-#include "platform/machine/machine.h"
 
 namespace vestra::web::sites::provisioning {
 
@@ -14,11 +14,7 @@ namespace vestra::web::sites::provisioning {
 // would be the base folder of every site.
 bool site_account_passes(const base::Variant& ftpuser);
 
-enum class AccountKind {
-    missing,  // no Windows account of that name
-    hosting,  // its full name carries the hosting mark that ftppas writes
-    other,    // a built-in or another account, or one that could not be read
-};
-AccountKind account_kind(platform::machine::Machine& machine, std::string_view name);
+using accounts::windows::account_kind;
+using accounts::windows::AccountKind;
 
 }  // namespace vestra::web::sites::provisioning
