@@ -119,7 +119,7 @@ TEST_F(FtpSpace, CreateOverTheServerKinds) {
 }
 
 TEST_F(FtpSpace, NamesThatFailTheCheckTouchNothing) {
-    for (const char* bad : {"", "..", "a\\..\\..", "a b", "a/b"}) {
+    for (const char* bad : {"", "0", "..", "a\\..\\..", "a b", "a/b"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(space("ftpspacecreat", {{"ftpuser", bad}}), "-601235");
         EXPECT_EQ(space("ftpresumption", {{"ftpuser", bad}}), "-601235");
