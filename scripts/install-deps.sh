@@ -6,6 +6,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  unixodbc-dev odbc-mariadb tdsodbc mariadb-server mariadb-client
 )
 missing=()
 for p in "${packages[@]}"; do

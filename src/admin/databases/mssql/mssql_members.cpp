@@ -1,0 +1,108 @@
+// creatmssql, hhmssql, setsqlspnum, delmssql, setmssqlpwd, delmssqllog, zipmssql,
+// mssqlstate: one connection to the SQL Server that the caller names, every
+// statement sent, one test at the end.
+#include <memory>
+
+#include "admin/databases/mssql/server.h"
+#include "admin/databases/mssql/statements.h"
+#include "base/number.h"
+#include "frame/bodies.h"
+
+namespace vestra::admin::databases::mssql {
+namespace {
+
+using base::Variant;
+using frame::CallContext;
+
+constexpr int32_t kFailed = -195023;
+
+bool is_system_database(const Variant& dbname) {
+    return is_one_of_any_case(base::to_text(dbname), {"master", "model", "msdb", "tempdb"});
+}
+
+// The administrator's own login, or the server's.
+bool is_protected_login(const Variant& ftpuser, const ServerArgs& server) {
+    return is_one_of_any_case(base::to_text(ftpuser), {"sa", server.sauser});
+}
+
+Variant run(CallContext& call, const ServerArgs& server, const std::vector<Step>& steps) {
+    base::PendingError error;
+    std::optional<std::string> text;
+    error.attempt([&] { text = connection_text(call.machine(), server); });
+    if (!text) return base::code(kFailed);
+    std::unique_ptr<platform::odbc::Connection> connection;
+    error.attempt([&] { connection = platform::odbc::open(call.machine(), *text, kConnectionTimeout); });
+    send_steps(connection.get(), steps, error);
+    if (error.pending()) return base::code(kFailed);
+    error.attempt([&] { connection->close(); });
+    return base::ok();
+}
+
+#define VESTRA_SERVER_PARAMS Variant &sauser, Variant &sapassword, Variant &sqlservername, Variant &port, Variant &sqlsname
+#define VESTRA_SERVER server_args(sauser, sapassword, sqlservername, port, sqlsname)
+
+Variant creatmssql(CallContext& call, Variant& ftpuser, Variant& password, Variant& spnum, Variant& path,
+                   Variant& dbname, VESTRA_SERVER_PARAMS) {
+    if (is_system_database(dbname)) return base::code(kFailed);
+    return run(call, VESTRA_SERVER,
+               creatmssql_steps(base::to_text(ftpuser), base::to_text(password), base::whole_number_of(spnum),
+                                base::to_text(path), base::to_text(dbname)));
+}
+
+Variant hhmssql(CallContext& call, Variant& ftpuser, Variant& password, Variant& spnum, Variant& path,
+                Variant& dbname, VESTRA_SERVER_PARAMS) {
+    if (is_system_database(dbname)) return base::code(kFailed);
+    return run(call, VESTRA_SERVER,
+               hhmssql_steps(base::to_text(ftpuser), base::to_text(password), base::whole_number_of(spnum),
+                             base::to_text(path), base::to_text(dbname)));
+}
+
+Variant setsqlspnum(CallContext& call, Variant& spnum, Variant& dbname, VESTRA_SERVER_PARAMS) {
+    if (is_system_database(dbname)) return base::code(kFailed);
+    return run(call, VESTRA_SERVER, setsqlspnum_steps(base::whole_number_of(spnum), base::to_text(dbname)));
+}
+
+Variant delmssql(CallContext& call, Variant& ftpuser, Variant& dbname, VESTRA_SERVER_PARAMS) {
+    const ServerArgs server = VESTRA_SERVER;
+    if (is_system_database(dbname) || is_protected_login(ftpuser, server)) return base::code(kFailed);
+    return run(call, server, delmssql_steps(base::to_text(ftpuser), base::to_text(dbname)));
+}
+
+Variant setmssqlpwd(CallContext& call, Variant& ftpuser, Variant& oldpassword, Variant& newpassword,
+                    VESTRA_SERVER_PARAMS) {
+    const ServerArgs server = VESTRA_SERVER;
+    if (is_protected_login(ftpuser, server)) return base::code(kFailed);
+    return run(call, server,
+               setmssqlpwd_steps(base::to_text(ftpuser), base::to_text(oldpassword), base::to_text(newpassword)));
+}
+
+Variant delmssqllog(CallContext& call, Variant& dbname, VESTRA_SERVER_PARAMS) {
+    if (is_system_database(dbname)) return base::code(kFailed);
+    return run(call, VESTRA_SERVER, delmssqllog_steps(base::to_text(dbname)));
+}
+
+Variant zipmssql(CallContext& call, Variant& dbname, VESTRA_SERVER_PARAMS) {
+    if (is_system_database(dbname)) return base::code(kFailed);
+    return run(call, VESTRA_SERVER, zipmssql_steps(base::to_text(dbname)));
+}
+
+Variant mssqlstate(CallContext& call, Variant& dbname, Variant& stnum, VESTRA_SERVER_PARAMS) {
+    if (is_system_database(dbname)) return base::code(kFailed);
+    return run(call, VESTRA_SERVER, mssqlstate_steps(base::to_text(dbname), base::equals_number(stnum, 0)));
+}
+
+#undef VESTRA_SERVER_PARAMS
+#undef VESTRA_SERVER
+
+}  // namespace
+
+VESTRA_BODY(creatmssql);
+VESTRA_BODY(hhmssql);
+VESTRA_BODY(setsqlspnum);
+VESTRA_BODY(delmssql);
+VESTRA_BODY(setmssqlpwd);
+VESTRA_BODY(delmssqllog);
+VESTRA_BODY(zipmssql);
+VESTRA_BODY(mssqlstate);
+
+}  // namespace vestra::admin::databases::mssql

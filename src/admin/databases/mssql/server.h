@@ -1,0 +1,29 @@
+#pragma once
+// The SQL Server that an operation works on, from the five server arguments
+// that end every SQL Server operation's own parameters.
+#include <optional>
+#include <string>
+
+#include "base/variant.h"
+#include "platform/machine/machine.h"
+
+namespace vestra::admin::databases::mssql {
+
+struct ServerArgs {
+    std::string sauser, sapassword, sqlservername, port, sqlsname;
+};
+
+ServerArgs server_args(const base::Variant& sauser, const base::Variant& sapassword, const base::Variant& sqlservername,
+                       const base::Variant& port, const base::Variant& sqlsname);
+
+// "." for the local default instance, else the server name (the computer's own
+// when none is given), "\" and the instance, "," and the port.
+std::string server_text(platform::machine::Machine& machine, const ServerArgs& server);
+
+// "Driver={sql server};server=...;uid=...;pwd=..."; nullopt when the port is
+// not all digits.
+std::optional<std::string> connection_text(platform::machine::Machine& machine, const ServerArgs& server);
+
+inline constexpr int kConnectionTimeout = 60;
+
+}  // namespace vestra::admin::databases::mssql

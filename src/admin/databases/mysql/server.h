@@ -1,0 +1,20 @@
+#pragma once
+// The MySQL server that an operation works on, and the host part of the
+// customer's account.
+#include <optional>
+#include <string>
+
+#include "base/variant.h"
+
+namespace vestra::admin::databases::mysql {
+
+// "DRIVER={MySQL ODBC 5.1 Driver};SERVER=...;PORT=...;USER=...;PASSWORD=...;OPTION=3;"
+// with "localhost" and "3306" for an empty server and port; nullopt when the
+// port is not all digits.
+std::optional<std::string> connection_text(const base::Variant& mysqluser, const base::Variant& mysqlpassword,
+                                           const base::Variant& sqlservername, const base::Variant& port);
+
+// "%" for `lor` 2, else "Localhost".
+std::string account_host(const base::Variant& lor);
+
+}  // namespace vestra::admin::databases::mysql

@@ -1,0 +1,36 @@
+#include "admin/databases/steps.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vestra::admin::databases {
+
+namespace {
+
+constexpr int32_t kNotSent = -1;
+
+bool same_any_case(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+bool send_steps(platform::odbc::Connection* connection, const std::vector<Step>& steps, base::PendingError& error) {
+    for (const Step& step : steps) {
+        const bool sent = error.attempt([&] {
+            if (!connection) throw base::Error(kNotSent, "no connection");
+            if (!step.sql) throw base::Error(kNotSent, "a value does not fit the statement");
+            connection->execute(*step.sql);
+        });
+        if (!sent && step.guards_rest) return false;
+    }
+    return true;
+}
+
+bool is_one_of_any_case(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return same_any_case(name, n); });
+}
+
+}  // namespace vestra::admin::databases

@@ -1,0 +1,185 @@
+#include "platform/odbc/connection.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <stdlib.h>
+
+#include <mutex>
+#include <optional>
+
+#include "platform/odbc/connection_text.h"
+#include "platform/odbc/driver_registry.h"
+
+namespace vestra::platform::odbc {
+
+Error::Error(std::string_view call, std::string sqlstate, int native)
+    : base::Error(base::errors::unspecified,
+                  "ODBC " + std::string(call) + " failed (SQLSTATE " + (sqlstate.empty() ? "none" : sqlstate) +
+                      ", native error " + std::to_string(native) + ")"),
+      sqlstate_(std::move(sqlstate)),
+      native_(native) {}
+
+namespace {
+
+constexpr std::string_view kLayer = "odbc";
+
+bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// The first diagnostic record of a handle, as an error of `call`.
+Error error_of(std::string_view call, SQLSMALLINT type, SQLHANDLE handle) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH];
+    SQLSMALLINT length = 0;
+    if (handle == SQL_NULL_HANDLE ||
+        !succeeded(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
+        return Error(call, "", 0);
+    return Error(call, reinterpret_cast<const char*>(state), native);
+}
+
+// One environment for the process, made when the first connection opens, after
+// pointing unixODBC at the project's driver registrations.
+SQLHENV environment() {
+    static std::once_flag once;
+    static SQLHENV env = SQL_NULL_HENV;
+    std::call_once(once, [] {
+        setenv("ODBCSYSINI", driver_registry_folder().c_str(), 1);
+        if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    });
+    if (env == SQL_NULL_HENV) throw Error("SQLAllocHandle", "", 0);
+    return env;
+}
+
+class Statement {
+public:
+    explicit Statement(SQLHDBC dbc) {
+        if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_))) throw error_of("SQLAllocHandle", SQL_HANDLE_DBC, dbc);
+        SQLSetStmtAttr(handle_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kCommandTimeout), 0);
+    }
+    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Runs the text; raises the first error of any of its results, after all of
+    // them were read.
+    void run(std::string_view text, bool keep_first_result) {
+        std::string sql(text);
+        SQLRETURN rc = SQLExecDirect(handle_, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+        if (!succeeded(rc) && rc != SQL_NO_DATA) first_error_ = error_of("SQLExecDirect", SQL_HANDLE_STMT, handle_);
+        if (keep_first_result) return;
+        drain();
+    }
+
+    std::vector<std::string> first_column() {
+        std::vector<std::string> rows;
+        if (!first_error_) {
+            SQLRETURN rc;
+            while (succeeded(rc = SQLFetch(handle_))) {
+                char buffer[512];
+                SQLLEN length = 0;
+                std::string value;
+                SQLRETURN got;
+                while (succeeded(got = SQLGetData(handle_, 1, SQL_C_CHAR, buffer, sizeof buffer, &length))) {
+                    if (length == SQL_NULL_DATA) break;
+                    const size_t size = (length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(sizeof buffer))
+                                            ? sizeof buffer - 1
+                                            : static_cast<size_t>(length);
+                    value.append(buffer, size);
+                    if (got == SQL_SUCCESS) break;
+                }
+                if (!succeeded(got) && got != SQL_NO_DATA) {
+                    first_error_ = error_of("SQLGetData", SQL_HANDLE_STMT, handle_);
+                    break;
+                }
+                rows.push_back(std::move(value));
+            }
+            if (rc != SQL_NO_DATA && !first_error_) first_error_ = error_of("SQLFetch", SQL_HANDLE_STMT, handle_);
+        }
+        drain();
+        return rows;
+    }
+
+private:
+    // Reads past every further result; a batch's later statements report their
+    // errors only here.
+    void drain() {
+        for (int results = 0; results < kMaxResults; ++results) {
+            const SQLRETURN rc = SQLMoreResults(handle_);
+            if (rc == SQL_NO_DATA || rc == SQL_INVALID_HANDLE) break;
+            if (!succeeded(rc) && !first_error_) first_error_ = error_of("SQLMoreResults", SQL_HANDLE_STMT, handle_);
+        }
+        if (first_error_) throw *first_error_;
+    }
+
+    static constexpr int kMaxResults = 100000;
+    SQLHSTMT handle_ = SQL_NULL_HSTMT;
+    std::optional<Error> first_error_;
+};
+
+class OdbcConnection : public Connection {
+public:
+    OdbcConnection(machine::Machine& machine, std::string driver) : machine_(machine), driver_(std::move(driver)) {
+        if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc_)))
+            throw error_of("SQLAllocHandle", SQL_HANDLE_ENV, environment());
+    }
+    ~OdbcConnection() override {
+        if (connected_) SQLDisconnect(dbc_);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    }
+
+    void connect(const std::string& text, int timeout_seconds) {
+        SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(timeout_seconds)), 0);
+        std::string in(text);
+        SQLCHAR out[1024];
+        SQLSMALLINT out_length = 0;
+        const SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
+                                              static_cast<SQLSMALLINT>(in.size()), out, sizeof out, &out_length,
+                                              SQL_DRIVER_NOPROMPT);
+        if (!succeeded(rc)) throw error_of("SQLDriverConnect", SQL_HANDLE_DBC, dbc_);
+        connected_ = true;
+    }
+
+    void execute(std::string_view batch) override {
+        machine_.check_fault(kLayer, "Execute", batch);
+        require_open();
+        Statement(dbc_).run(batch, false);
+    }
+
+    std::vector<std::string> first_column(std::string_view query) override {
+        machine_.check_fault(kLayer, "Query", query);
+        require_open();
+        Statement statement(dbc_);
+        statement.run(query, true);
+        return statement.first_column();
+    }
+
+    void close() override {
+        machine_.check_fault(kLayer, "Close", driver_);
+        require_open();
+        connected_ = false;
+        if (!succeeded(SQLDisconnect(dbc_))) throw error_of("SQLDisconnect", SQL_HANDLE_DBC, dbc_);
+    }
+
+private:
+    void require_open() const {
+        if (!connected_) throw Error("use of a closed connection", "08003", 0);
+    }
+
+    machine::Machine& machine_;
+    std::string driver_;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+    bool connected_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> open(machine::Machine& machine, const std::string& connection_text, int timeout_seconds) {
+    std::string driver = driver_name(connection_text);
+    machine.check_fault(kLayer, "Open", driver);
+    auto connection = std::make_unique<OdbcConnection>(machine, std::move(driver));
+    connection->connect(connection_text, timeout_seconds);
+    return connection;
+}
+
+}  // namespace vestra::platform::odbc

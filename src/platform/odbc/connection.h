@@ -1,0 +1,50 @@
+#pragma once
+// ADO-style connections over unixODBC: a connection text naming a registered
+// driver, a login time-out, and batches executed with every result drained, so
+// an error in a later statement of a batch is raised too. Each call checks its
+// fault rule (layer "odbc") first: "Open" (target: the driver name), "Execute"
+// and "Query" (target: the statement), "Close" (target: the driver name).
+// Connection texts and server messages never go into a raised error's text.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "platform/machine/machine.h"
+
+namespace vestra::platform::odbc {
+
+// A failed ODBC call, with what the driver reported about it.
+class Error : public base::Error {
+public:
+    Error(std::string_view call, std::string sqlstate, int native);
+    const std::string& sqlstate() const { return sqlstate_; }
+    int native() const { return native_; }
+
+private:
+    std::string sqlstate_;
+    int native_;
+};
+
+// What the database operations need of an open connection.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // Sends one batch; reads past every result it gives. Raises on any error.
+    virtual void execute(std::string_view batch) = 0;
+    // Sends one query; the first column of every row, as text (NULL as "").
+    virtual std::vector<std::string> first_column(std::string_view query) = 0;
+    virtual void close() = 0;
+};
+
+// ADO's defaults for a connection whose caller sets none.
+inline constexpr int kDefaultConnectionTimeout = 15;
+inline constexpr int kCommandTimeout = 30;
+
+// Opens a connection with the driver that the text names; raises when the
+// driver is not registered, the server cannot be reached or refuses the login.
+std::unique_ptr<Connection> open(machine::Machine& machine, const std::string& connection_text,
+                                 int timeout_seconds = kDefaultConnectionTimeout);
+
+}  // namespace vestra::platform::odbc

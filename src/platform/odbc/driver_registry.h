@@ -1,0 +1,11 @@
+#pragma once
+// Where the drivers are registered under the names the operations use
+// ("MySQL ODBC 5.1 Driver", "sql server"): the folder of the project's
+// odbcinst.ini, written by the build with the paths of the installed drivers.
+#include <string>
+
+namespace vestra::platform::odbc {
+
+std::string driver_registry_folder();
+
+}  // namespace vestra::platform::odbc

@@ -1,0 +1,210 @@
+// mysqlcreate, mysqldel, mysqlpass and mysqlspnum against a real MariaDB server.
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/machine/fault_rules.h"
+#include "platform/odbc/connection.h"
+#include "platform/odbc/connection_text.h"
+#include "platform/quota/directory_quotas.h"
+#include "support/mariadb_server.h"
+#include "support/temp_machine.h"
+
+namespace vestra::admin::databases {
+namespace {
+
+using base::Variant;
+using testing::MariadbServer;
+
+[[maybe_unused]] auto* const g_server = ::testing::AddGlobalTestEnvironment(new MariadbServer);
+
+class MysqlDatabases : public testing::TempMachine {
+protected:
+    void SetUp() override {
+        TempMachine::SetUp();
+        std::filesystem::create_directories(win("C:\\") / "mysql");
+    }
+
+    // A name of this test process, so tests running at once never share one.
+    static std::string unique(const std::string& stem) { return stem + std::to_string(getpid()); }
+
+    std::unique_ptr<platform::odbc::Connection> login(const std::string& user, const std::string& password) {
+        using platform::odbc::connection_value;
+        return platform::odbc::open(*machine, "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;PORT=" +
+                                                  MariadbServer::port() + ";USER=" + connection_value(user) +
+                                                  ";PASSWORD=" + connection_value(password) + ";OPTION=3;");
+    }
+    bool can_log_in(const std::string& user, const std::string& password) {
+        try {
+            login(user, password);
+            return true;
+        } catch (const base::Error&) {
+            return false;
+        }
+    }
+    std::vector<std::string> admin_query(const std::string& sql) {
+        return login(MariadbServer::admin_user, MariadbServer::admin_password)->first_column(sql);
+    }
+    void admin_execute(const std::string& sql) {
+        login(MariadbServer::admin_user, MariadbServer::admin_password)->execute(sql);
+    }
+    std::vector<std::string> hosts_of(const std::string& user) {
+        return admin_query("SELECT Host FROM mysql.user WHERE User = '" + user + "' ORDER BY Host");
+    }
+    std::vector<std::string> databases_of(const std::string& user, const std::string& password) {
+        auto names = login(user, password)->first_column("SHOW DATABASES");
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::vector<std::string> sorted(std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The database's folder in the data folder, as the server makes it.
+    void data_folder(const std::string& db) { std::filesystem::create_directories(win("C:\\mysql") / db); }
+
+    // The server arguments of the tests' server: loopback and its port.
+    std::vector<Variant> server() {
+        return {MariadbServer::admin_user, MariadbServer::admin_password, "127.0.0.1", MariadbServer::port()};
+    }
+    std::string create(const std::string& user, const std::string& password, const std::string& db,
+                       const Variant& lor = Variant(), const std::string& datapath = "C:\\mysql",
+                       const Variant& spnum = Variant("50")) {
+        data_folder(db);
+        std::vector<Variant> args{user, password, db};
+        for (const Variant& v : server()) args.push_back(v);
+        args.insert(args.end(), {lor, datapath, spnum});
+        return testing::text_of(call("mysqlcreate", args));
+    }
+    std::string drop(const std::string& user, const std::string& db, const Variant& lor = Variant()) {
+        std::vector<Variant> args{user, db};
+        for (const Variant& v : server()) args.push_back(v);
+        args.push_back(lor);
+        return testing::text_of(call("mysqldel", args));
+    }
+    std::string new_password(const std::string& user, const std::string& password) {
+        std::vector<Variant> args{user, password};
+        for (const Variant& v : server()) args.push_back(v);
+        return testing::text_of(call("mysqlpass", args));
+    }
+
+    // The limit in MB of the quota on a folder; -1 when there is none.
+    double quota_mb(std::string_view folder) {
+        const auto quota = platform::quota::find_directory_quota(
+            *machine, win(folder).lexically_relative(machine->root()).generic_string());
+        return quota ? static_cast<double>(quota->limit) / 1048576 : -1;
+    }
+};
+
+TEST_F(MysqlDatabases, CreatedAccountLogsInAndSeesOnlyItsDatabase) {
+    const std::string user = unique("cust"), db = unique("shop");
+    const std::string password = "pa'ss\\w;rd";  // a quote, a backslash, a ";"
+    ASSERT_EQ(create(user, password, db, "2"), "1");
+    EXPECT_EQ(hosts_of(user), std::vector<std::string>{"%"});
+    EXPECT_EQ(databases_of(user, password), sorted({db, "information_schema"}));
+    EXPECT_FALSE(can_log_in(user, "pa'ss\\w"));
+    EXPECT_EQ(quota_mb("C:\\mysql\\" + db), 50);
+}
+
+TEST_F(MysqlDatabases, WildcardCharactersInTheNameGrantOneDatabase) {
+    const std::string user = unique("wild"), db = "w_" + unique("x") + "%";
+    const std::string lookalike = "wZ" + unique("x") + "other";  // matches db as a LIKE pattern
+    admin_execute("CREATE DATABASE `" + lookalike + "`");
+    ASSERT_EQ(create(user, "pw", db), "1");
+    EXPECT_EQ(databases_of(user, "pw"), sorted({db, "information_schema"}));
+}
+
+TEST_F(MysqlDatabases, ExistingDatabaseGetsNoGrantNorQuota) {
+    const std::string owner = unique("own"), intruder = unique("intr"), db = unique("taken");
+    ASSERT_EQ(create(owner, "pw", db, Variant(), "C:\\mysql", "10"), "1");
+    EXPECT_EQ(create(intruder, "pw", db, Variant(), "C:\\mysql", "999"), "-175123");
+    EXPECT_TRUE(hosts_of(intruder).empty());
+    EXPECT_EQ(quota_mb("C:\\mysql\\" + db), 10);
+}
+
+TEST_F(MysqlDatabases, PasswordChangesOnEveryHostRowOfTheAccount) {
+    const std::string user = unique("two"), db1 = unique("one"), db2 = unique("two");
+    ASSERT_EQ(create(user, "old", db1, "1"), "1");
+    ASSERT_EQ(create(user, "old", db2, "2"), "1");
+    ASSERT_EQ(hosts_of(user), (std::vector<std::string>{"%", "localhost"}));  // the server keeps hosts in lower case
+    EXPECT_EQ(new_password(user, "n'e\\w"), "1");
+    EXPECT_EQ(admin_query("SELECT COUNT(*) FROM mysql.user WHERE User = '" + user +
+                          "' AND Password = PASSWORD('n''e\\\\w')"),
+              std::vector<std::string>{"2"});
+    EXPECT_TRUE(can_log_in(user, "n'e\\w"));
+    EXPECT_FALSE(can_log_in(user, "old"));
+    EXPECT_EQ(new_password(unique("nobody"), "x"), "1");  // no row: nothing to change, nothing failed
+}
+
+TEST_F(MysqlDatabases, DropRemovesAccountAndDatabase) {
+    const std::string user = unique("gone"), db = unique("gone");
+    ASSERT_EQ(create(user, "pw", db, "2"), "1");
+    EXPECT_EQ(drop(user, db, "2"), "1");
+    EXPECT_TRUE(hosts_of(user).empty());
+    EXPECT_TRUE(admin_query("SHOW DATABASES LIKE '" + db + "'").empty());
+    EXPECT_EQ(drop(user, db, "2"), "-175123");  // nothing left to drop
+}
+
+TEST_F(MysqlDatabases, RefusedNamesAndBadServerArgumentsChangeNothing) {
+    const std::string user = unique("ref"), db = unique("ref");
+    struct Case {
+        std::string member;
+        std::vector<Variant> args;
+    };
+    const std::string admin = MariadbServer::admin_user, port = MariadbServer::port();
+    const Variant none;
+    const std::vector<Case> cases{
+        {"mysqlcreate", {"root", "x", db, admin, MariadbServer::admin_password, "127.0.0.1", port, none, "C:\\mysql", "5"}},
+        {"mysqlcreate", {user, "x", "MySQL", admin, MariadbServer::admin_password, "127.0.0.1", port, none, "C:\\mysql", "5"}},
+        {"mysqlcreate", {user, "x", "sys", admin, MariadbServer::admin_password, "127.0.0.1", port, none, "C:\\mysql", "5"}},
+        {"mysqlcreate", {user, "x", db, admin, "wrong", "127.0.0.1", port, none, "C:\\mysql", "5"}},
+        {"mysqlcreate", {user, "x", db, admin, MariadbServer::admin_password, "127.0.0.1", port + ";", none, "C:\\mysql", "5"}},
+        {"mysqldel", {"root", "information_schema", admin, MariadbServer::admin_password, "127.0.0.1", port, none}},
+        {"mysqldel", {admin, db, admin, MariadbServer::admin_password, "127.0.0.1", port, none}},
+        {"mysqldel", {user, "mysql", admin, MariadbServer::admin_password, "127.0.0.1", port, none}},
+        {"mysqlpass", {"root", "x", admin, MariadbServer::admin_password, "127.0.0.1", port}},
+        {"mysqlpass", {admin, "x", admin, MariadbServer::admin_password, "127.0.0.1", port}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Variant> args = c.args;
+        EXPECT_EQ(testing::text_of(call(c.member, args)), "-175123") << c.member << " " << base::to_text(c.args[0])
+                                                                      << " " << base::to_text(c.args[1]);
+    }
+    EXPECT_TRUE(can_log_in(MariadbServer::admin_user, MariadbServer::admin_password));
+    EXPECT_TRUE(can_log_in("root", ""));
+    EXPECT_TRUE(hosts_of(user).empty());
+    EXPECT_EQ(admin_query("SHOW DATABASES LIKE 'mysql'"), std::vector<std::string>{"mysql"});
+    // Only the exact name "root" is refused by mysqlcreate: MySQL names count case.
+    EXPECT_EQ(create("Root", "pw", db), "1");
+}
+
+TEST_F(MysqlDatabases, MissingDataFolderKeepsDatabaseAndGrantWithoutQuota) {
+    const std::string user = unique("nofold"), db = unique("nofold");
+    // Empty server and port: "localhost" and 3306, the server's own socket.
+    std::vector<Variant> args{user, "pw", db, MariadbServer::admin_user, MariadbServer::admin_password, "", "", "",
+                              "C:\\missing", "5"};
+    EXPECT_EQ(testing::text_of(call("mysqlcreate", args)), "-150202");
+    EXPECT_EQ(databases_of(user, "pw"), sorted({db, "information_schema"}));
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
+}
+
+TEST_F(MysqlDatabases, LaterStepsRunPastAFailedOneAndTheFailureIsReported) {
+    platform::machine::add_fault_rule(machine->store(), {0, "odbc", "Execute", "FLUSH*", 1234, "flush refused"});
+    const std::string user = unique("fault"), db = unique("fault");
+    EXPECT_EQ(create(user, "pw", db), "-175123");
+    EXPECT_TRUE(can_log_in(user, "pw"));
+    EXPECT_EQ(quota_mb("C:\\mysql\\" + db), 50);  // the quota step still ran
+}
+
+TEST_F(MysqlDatabases, QuotaChangeNeedsTheDataFolderAndNoServer) {
+    ASSERT_EQ(create(unique("q"), "pw", unique("q")), "1");
+    std::vector<Variant> missing{unique("q"), "80", "C:\\missing"};
+    EXPECT_EQ(testing::text_of(call("mysqlspnum", missing)), "-150252");
+    EXPECT_EQ(quota_mb("C:\\mysql\\" + unique("q")), 50);
+    std::vector<Variant> args{unique("q"), "80", "C:\\mysql"};
+    EXPECT_EQ(testing::text_of(call("mysqlspnum", args)), "1");
+    EXPECT_EQ(quota_mb("C:\\mysql\\" + unique("q")), 80);
+}
+
+}  // namespace
+}  // namespace vestra::admin::databases

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The MariaDB server of the database tests: `start STATE` makes a private data
+# folder under a temporary folder, starts mariadbd on loopback (127.0.0.1 and
+# ::1, port 3306 unless it is taken) with the anonymous accounts dropped and an
+# administrator account added, and writes what the tests need into STATE;
+# `stop STATE` ends it and removes its folders. A second start while the server
+# runs does nothing.
+set -euo pipefail
+command=$1
+state=$2
+mkdir -p "$state"
+exec 9>"$state/lock"
+flock 9
+
+socket_of() { echo "$(cat "$state/home")/mysqld.sock"; }
+client() { mariadb --no-defaults --protocol=socket --socket="$(socket_of)" -uroot "$@"; }
+running() { [ -f "$state/ready" ] && client -e "SELECT 1" >/dev/null 2>&1; }
+
+stop() {
+  [ -f "$state/home" ] || return 0
+  local home pid
+  home=$(cat "$state/home")
+  pid=$(cat "$home/mariadbd.pid" 2>/dev/null || true)
+  mariadb-admin --no-defaults --protocol=socket --socket="$(socket_of)" -uroot shutdown >/dev/null 2>&1 ||
+    { [ -n "$pid" ] && kill "$pid" 2>/dev/null; } || true
+  for _ in $(seq 1 100); do
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -rf "$home"
+  rm -f "$state/home" "$state/ready" "$state/port" "$state/socket"
+}
+
+free_port() {
+  local port
+  for port in 3306 $(seq 13306 13399); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
+  echo "no free port for MariaDB" >&2
+  return 1
+}
+
+start() {
+  running && return 0
+  stop
+  local home user port
+  home=$(mktemp -d /tmp/vestra-mariadb-XXXXXX)
+  echo "$home" >"$state/home"
+  user=$(id -un)
+  mariadb-install-db --no-defaults --user="$user" --datadir="$home/data" --auth-root-authentication-method=normal \
+    --skip-test-db >"$home/install.log" 2>&1 || { cat "$home/install.log" >&2; return 1; }
+  port=$(free_port)
+  setsid mariadbd --no-defaults --user="$user" --datadir="$home/data" --socket="$home/mysqld.sock" \
+    --port="$port" --bind-address=127.0.0.1,::1 --pid-file="$home/mariadbd.pid" --log-error="$home/error.log" \
+    --skip-log-bin --innodb-buffer-pool-size=16M </dev/null >/dev/null 2>&1 9>&- &
+  for _ in $(seq 1 300); do
+    client -e "SELECT 1" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  client -e "SELECT 1" >/dev/null || { cat "$home/error.log" >&2; return 1; }
+  client <<'SQL'
+DELETE FROM mysql.global_priv WHERE User = '';
+FLUSH PRIVILEGES;
+CREATE USER 'vestra_admin'@'localhost' IDENTIFIED BY 'adm;pw={x}';
+GRANT ALL PRIVILEGES ON *.* TO 'vestra_admin'@'localhost' WITH GRANT OPTION;
+SQL
+  echo "$port" >"$state/port"
+  socket_of >"$state/socket"
+  touch "$state/ready"
+}
+
+case $command in
+  start) start ;;
+  stop) stop ;;
+  *) echo "usage: $0 start|stop STATE" >&2; exit 2 ;;
+esac
