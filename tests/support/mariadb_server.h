@@ -17,7 +17,7 @@ public:
     // Loopback port of the server; "localhost" reaches it through its socket,
     // which MYSQL_UNIX_PORT names for every client library of this process.
     static const std::string& port();
-    static constexpr const char* admin_user = "vestra_admin";
+    static constexpr const char* admin_user = "vestraadmin";
     static constexpr const char* admin_password = "adm;pw={x}";
 
 private:

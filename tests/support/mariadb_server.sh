@@ -61,8 +61,8 @@ start() {
   client <<'SQL'
 DELETE FROM mysql.global_priv WHERE User = '';
 FLUSH PRIVILEGES;
-CREATE USER 'vestra_admin'@'localhost' IDENTIFIED BY 'adm;pw={x}';
-GRANT ALL PRIVILEGES ON *.* TO 'vestra_admin'@'localhost' WITH GRANT OPTION;
+CREATE USER 'vestraadmin'@'localhost' IDENTIFIED BY 'adm;pw={x}';
+GRANT ALL PRIVILEGES ON *.* TO 'vestraadmin'@'localhost' WITH GRANT OPTION;
 SQL
   echo "$port" >"$state/port"
   socket_of >"$state/socket"

@@ -25,16 +25,21 @@ constexpr std::string_view kLayer = "odbc";
 
 bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
-// The first diagnostic record of a handle, as an error of `call`.
+// The first diagnostic record of a handle that is no warning (class 01), as an
+// error of `call`.
 Error error_of(std::string_view call, SQLSMALLINT type, SQLHANDLE handle) {
-    SQLCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH];
-    SQLSMALLINT length = 0;
-    if (handle == SQL_NULL_HANDLE ||
-        !succeeded(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
-        return Error(call, "", 0);
-    return Error(call, reinterpret_cast<const char*>(state), native);
+    std::optional<Error> first;
+    for (SQLSMALLINT record = 1; handle != SQL_NULL_HANDLE; ++record) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR message[SQL_MAX_MESSAGE_LENGTH];
+        SQLSMALLINT length = 0;
+        if (!succeeded(SQLGetDiagRec(type, handle, record, state, &native, message, sizeof message, &length))) break;
+        Error error(call, reinterpret_cast<const char*>(state), native);
+        if (error.sqlstate().rfind("01", 0) != 0) return error;
+        if (!first) first = error;
+    }
+    return first.value_or(Error(call, "", 0));
 }
 
 // One environment for the process, made when the first connection opens, after

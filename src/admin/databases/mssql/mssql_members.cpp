@@ -16,13 +16,10 @@ using frame::CallContext;
 
 constexpr int32_t kFailed = -195023;
 
-bool is_system_database(const Variant& dbname) {
-    return is_one_of_any_case(base::to_text(dbname), {"master", "model", "msdb", "tempdb"});
-}
+bool refused_database(const Variant& dbname) { return is_system_database(base::to_text(dbname)); }
 
-// The administrator's own login, or the server's.
-bool is_protected_login(const Variant& ftpuser, const ServerArgs& server) {
-    return is_one_of_any_case(base::to_text(ftpuser), {"sa", server.sauser});
+bool refused_login(const Variant& ftpuser, const ServerArgs& server) {
+    return is_protected_login(base::to_text(ftpuser), server.sauser);
 }
 
 Variant run(CallContext& call, const ServerArgs& server, const std::vector<Step>& steps) {
@@ -43,7 +40,7 @@ Variant run(CallContext& call, const ServerArgs& server, const std::vector<Step>
 
 Variant creatmssql(CallContext& call, Variant& ftpuser, Variant& password, Variant& spnum, Variant& path,
                    Variant& dbname, VESTRA_SERVER_PARAMS) {
-    if (is_system_database(dbname)) return base::code(kFailed);
+    if (refused_database(dbname)) return base::code(kFailed);
     return run(call, VESTRA_SERVER,
                creatmssql_steps(base::to_text(ftpuser), base::to_text(password), base::whole_number_of(spnum),
                                 base::to_text(path), base::to_text(dbname)));
@@ -51,43 +48,43 @@ Variant creatmssql(CallContext& call, Variant& ftpuser, Variant& password, Varia
 
 Variant hhmssql(CallContext& call, Variant& ftpuser, Variant& password, Variant& spnum, Variant& path,
                 Variant& dbname, VESTRA_SERVER_PARAMS) {
-    if (is_system_database(dbname)) return base::code(kFailed);
+    if (refused_database(dbname)) return base::code(kFailed);
     return run(call, VESTRA_SERVER,
                hhmssql_steps(base::to_text(ftpuser), base::to_text(password), base::whole_number_of(spnum),
                              base::to_text(path), base::to_text(dbname)));
 }
 
 Variant setsqlspnum(CallContext& call, Variant& spnum, Variant& dbname, VESTRA_SERVER_PARAMS) {
-    if (is_system_database(dbname)) return base::code(kFailed);
+    if (refused_database(dbname)) return base::code(kFailed);
     return run(call, VESTRA_SERVER, setsqlspnum_steps(base::whole_number_of(spnum), base::to_text(dbname)));
 }
 
 Variant delmssql(CallContext& call, Variant& ftpuser, Variant& dbname, VESTRA_SERVER_PARAMS) {
     const ServerArgs server = VESTRA_SERVER;
-    if (is_system_database(dbname) || is_protected_login(ftpuser, server)) return base::code(kFailed);
+    if (refused_database(dbname) || refused_login(ftpuser, server)) return base::code(kFailed);
     return run(call, server, delmssql_steps(base::to_text(ftpuser), base::to_text(dbname)));
 }
 
 Variant setmssqlpwd(CallContext& call, Variant& ftpuser, Variant& oldpassword, Variant& newpassword,
                     VESTRA_SERVER_PARAMS) {
     const ServerArgs server = VESTRA_SERVER;
-    if (is_protected_login(ftpuser, server)) return base::code(kFailed);
+    if (refused_login(ftpuser, server)) return base::code(kFailed);
     return run(call, server,
                setmssqlpwd_steps(base::to_text(ftpuser), base::to_text(oldpassword), base::to_text(newpassword)));
 }
 
 Variant delmssqllog(CallContext& call, Variant& dbname, VESTRA_SERVER_PARAMS) {
-    if (is_system_database(dbname)) return base::code(kFailed);
+    if (refused_database(dbname)) return base::code(kFailed);
     return run(call, VESTRA_SERVER, delmssqllog_steps(base::to_text(dbname)));
 }
 
 Variant zipmssql(CallContext& call, Variant& dbname, VESTRA_SERVER_PARAMS) {
-    if (is_system_database(dbname)) return base::code(kFailed);
+    if (refused_database(dbname)) return base::code(kFailed);
     return run(call, VESTRA_SERVER, zipmssql_steps(base::to_text(dbname)));
 }
 
 Variant mssqlstate(CallContext& call, Variant& dbname, Variant& stnum, VESTRA_SERVER_PARAMS) {
-    if (is_system_database(dbname)) return base::code(kFailed);
+    if (refused_database(dbname)) return base::code(kFailed);
     return run(call, VESTRA_SERVER, mssqlstate_steps(base::to_text(dbname), base::equals_number(stnum, 0)));
 }
 

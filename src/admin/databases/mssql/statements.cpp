@@ -32,6 +32,14 @@ void add_login_steps(std::vector<Step>& steps, const std::string& ftpuser, const
 
 }  // namespace
 
+bool is_system_database(const std::string& dbname) {
+    return is_one_of_any_case(dbname, {"master", "model", "msdb", "tempdb"});
+}
+
+bool is_protected_login(const std::string& ftpuser, const std::string& sauser) {
+    return is_one_of_any_case(ftpuser, {"sa", sauser});
+}
+
 std::vector<Step> creatmssql_steps(const std::string& ftpuser, const std::string& password, Megabytes spnum,
                                    const std::string& path, const std::string& dbname) {
     std::vector<Step> steps;

@@ -13,6 +13,11 @@ namespace vestra::admin::databases::mssql {
 
 using Megabytes = std::optional<int64_t>;
 
+// Names no operation acts on (any case): the server's own databases, and the
+// administrator logins "sa" and the one the call connects with.
+bool is_system_database(const std::string& dbname);
+bool is_protected_login(const std::string& ftpuser, const std::string& sauser);
+
 std::vector<Step> creatmssql_steps(const std::string& ftpuser, const std::string& password, Megabytes spnum,
                                    const std::string& path, const std::string& dbname);
 std::vector<Step> hhmssql_steps(const std::string& ftpuser, const std::string& password, Megabytes spnum,

@@ -1,0 +1,64 @@
+// Connections over unixODBC: connection-text values, the registered drivers'
+// failure paths, fault rules, and no secret in any error.
+#include "platform/machine/fault_rules.h"
+#include "platform/odbc/connection.h"
+#include "platform/odbc/connection_text.h"
+#include "support/temp_machine.h"
+
+namespace vestra::platform::odbc {
+namespace {
+
+TEST(ConnectionText, ValuesStayOneValueOfTheirKey) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"plain", "plain"},          {"", ""},
+        {"a;b", "{a;b}"},            {"x=1", "{x=1}"},
+        {"{w}", "{{w}}}"},           {"}", "{}}}"},
+        {" pad", "{ pad}"},          {"pad ", "{pad }"},
+        {"in side", "in side"},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(connection_value(value), expected) << value;
+        // Read back as the DRIVER value of a text, it is the value again.
+        EXPECT_EQ(driver_name("UID=u;DRIVER=" + connection_value(value) + ";PWD=p"), value) << value;
+    }
+    EXPECT_EQ(driver_name("Driver={sql server};server=."), "sql server");
+    EXPECT_EQ(driver_name("server=.;uid=sa"), "");
+}
+
+class Odbc : public testing::TempMachine {
+protected:
+    // The error of opening `text`; fails the test when it opens.
+    Error open_error(const std::string& text, int timeout = kDefaultConnectionTimeout) {
+        try {
+            open(*machine, text, timeout);
+        } catch (const Error& e) {
+            return e;
+        }
+        ADD_FAILURE() << "opened";
+        return Error("none", "", 0);
+    }
+};
+
+TEST_F(Odbc, RegisteredDriversReportAnUnreachableServer) {
+    // Loopback port 1: nothing listens, so each driver loads and reports that
+    // it could not connect (FreeTDS 20009, the MariaDB client 2002).
+    const Error tds = open_error("Driver={sql server};server=127.0.0.1,1;uid=sa;pwd=Secret1", 5);
+    EXPECT_EQ(tds.native(), 20009) << tds.what();
+    EXPECT_EQ(std::string(tds.what()).find("Secret1"), std::string::npos);
+    const Error maria = open_error("DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;PORT=1;USER=u;PASSWORD=Secret2;");
+    EXPECT_EQ(maria.native(), 2002) << maria.what();
+    EXPECT_EQ(std::string(maria.what()).find("Secret2"), std::string::npos);
+}
+
+TEST_F(Odbc, FaultRulesFailOpenBeforeTheDriver) {
+    machine::add_fault_rule(machine->store(), {0, "odbc", "Open", "sql server", 77, "refused by rule"});
+    try {
+        open(*machine, "Driver={sql server};server=127.0.0.1,1;uid=sa;pwd=x");
+        ADD_FAILURE() << "opened";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.number(), 77);
+    }
+}
+
+}  // namespace
+}  // namespace vestra::platform::odbc
