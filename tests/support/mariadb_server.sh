@@ -12,6 +12,9 @@ mkdir -p "$state"
 exec 9>"$state/lock"
 flock 9
 
+# Memory-backed when the machine has it: the tests' throwaway data need no disk
+# flushes.
+data_root() { if [ -d /dev/shm ] && [ -w /dev/shm ]; then echo /dev/shm; else echo "${TMPDIR:-/tmp}"; fi; }
 socket_of() { echo "$(cat "$state/home")/mysqld.sock"; }
 client() { mariadb --no-defaults --protocol=socket --socket="$(socket_of)" -uroot "$@"; }
 running() { [ -f "$state/ready" ] && client -e "SELECT 1" >/dev/null 2>&1; }
@@ -44,7 +47,7 @@ start() {
   running && return 0
   stop
   local home user port
-  home=$(mktemp -d /tmp/vestra-mariadb-XXXXXX)
+  home=$(mktemp -d "$(data_root)/vestra-mariadb-XXXXXX")
   echo "$home" >"$state/home"
   user=$(id -un)
   mariadb-install-db --no-defaults --user="$user" --datadir="$home/data" --auth-root-authentication-method=normal \
@@ -52,7 +55,7 @@ start() {
   port=$(free_port)
   setsid mariadbd --no-defaults --user="$user" --datadir="$home/data" --socket="$home/mysqld.sock" \
     --port="$port" --bind-address=127.0.0.1,::1 --pid-file="$home/mariadbd.pid" --log-error="$home/error.log" \
-    --skip-log-bin --innodb-buffer-pool-size=16M </dev/null >/dev/null 2>&1 9>&- &
+    --skip-log-bin --innodb-buffer-pool-size=16M --innodb-log-file-size=8M </dev/null >/dev/null 2>&1 9>&- &
   for _ in $(seq 1 300); do
     client -e "SELECT 1" >/dev/null 2>&1 && break
     sleep 0.1
