@@ -1,19 +1,14 @@
 #include "admin/databases/steps.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "base/ascii.h"
 
 namespace vestra::admin::databases {
 
 namespace {
 
 constexpr int32_t kNotSent = -1;
-
-bool same_any_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 }  // namespace
 
@@ -30,7 +25,7 @@ bool send_steps(platform::odbc::Connection* connection, const std::vector<Step>&
 }
 
 bool is_one_of_any_case(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return same_any_case(name, n); });
+    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return base::equal_ignoring_case(name, n); });
 }
 
 }  // namespace vestra::admin::databases

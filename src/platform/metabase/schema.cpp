@@ -8,18 +8,11 @@
 #include <cctype>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/error.h"
 
 namespace vestra::platform::metabase {
 namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 const std::vector<Property>& table() {
     using K = Kind;
@@ -84,7 +77,7 @@ const std::vector<Property>& table() {
 
 const Property* find_property(std::string_view name) {
     for (const Property& p : table())
-        if (same_name(p.name, name)) return &p;
+        if (base::equal_ignoring_case(p.name, name)) return &p;
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 
+#include "base/ascii.h"
 #include "base/error.h"
 #include "base/number.h"
 #include "platform/metabase/metabase.h"
@@ -12,14 +13,6 @@ namespace {
 
 [[noreturn]] void mismatch(std::string_view wanted) {
     throw base::Error(errors::cannot_convert, "cannot convert the property value to " + std::string(wanted));
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -46,8 +39,8 @@ bool Value::boolean() const {
     if (const auto* b = std::get_if<bool>(&data_)) return *b;
     if (const auto* n = std::get_if<int32_t>(&data_)) return *n != 0;
     if (const auto* s = std::get_if<std::string>(&data_)) {
-        if (equals_ignoring_case(*s, "True")) return true;
-        if (equals_ignoring_case(*s, "False")) return false;
+        if (base::equal_ignoring_case(*s, "True")) return true;
+        if (base::equal_ignoring_case(*s, "False")) return false;
         if (const auto n = base::number_of(base::Variant(*s))) return *n != 0;
     }
     mismatch("a boolean");

@@ -1,6 +1,6 @@
 #include "platform/odbc/connection_text.h"
 
-#include <cctype>
+#include "base/ascii.h"
 
 namespace vestra::platform::odbc {
 
@@ -12,14 +12,6 @@ bool needs_braces(std::string_view value) {
     if (value.empty()) return false;
     if (is_blank(value.front()) || is_blank(value.back())) return true;
     return value.find_first_of(";{}=") != std::string_view::npos;
-}
-
-bool same_key(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -60,7 +52,7 @@ std::string driver_name(std::string_view text) {
             next = text.find(';', next);
             value = std::string(text.substr(eq + 1, next == std::string_view::npos ? std::string_view::npos : next - eq - 1));
         }
-        if (same_key(key, "DRIVER")) return value;
+        if (base::equal_ignoring_case(key, "DRIVER")) return value;
         if (next == std::string_view::npos) break;
         i = next + 1;
     }

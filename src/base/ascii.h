@@ -1,0 +1,14 @@
+#pragma once
+// Comparing names without regard to letter case, as Windows, SQL Server and the
+// ODBC driver manager compare theirs (ASCII letters only).
+#include <strings.h>
+
+#include <string_view>
+
+namespace vestra::base {
+
+inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace vestra::base
