@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "base/error.h"
 
@@ -16,14 +20,69 @@ namespace {
                       std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
 }
 
+// Compiled statements kept per connection: a statement lends an idle copy of
+// the same text, and one is compiled only while every copy is in use (nested
+// queries). A few idle copies per text are enough for any nesting we have.
+class StatementCache {
+public:
+    sqlite3_stmt* lend(sqlite3* db, std::string_view sql) {
+        std::lock_guard lock(mutex_);
+        auto connection = idle_.find(db);
+        if (connection == idle_.end()) return nullptr;
+        auto copies = connection->second.find(std::string(sql));
+        if (copies == connection->second.end() || copies->second.empty()) return nullptr;
+        sqlite3_stmt* stmt = copies->second.back();
+        copies->second.pop_back();
+        return stmt;
+    }
+
+    void give_back(sqlite3* db, sqlite3_stmt* stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        {
+            std::lock_guard lock(mutex_);
+            auto& copies = idle_[db][sqlite3_sql(stmt)];
+            if (copies.size() < kIdleCopies) {
+                copies.push_back(stmt);
+                return;
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+
+    void drop(sqlite3* db) {
+        std::lock_guard lock(mutex_);
+        auto connection = idle_.find(db);
+        if (connection == idle_.end()) return;
+        for (auto& [sql, copies] : connection->second)
+            for (sqlite3_stmt* stmt : copies) sqlite3_finalize(stmt);
+        idle_.erase(connection);
+    }
+
+private:
+    static constexpr size_t kIdleCopies = 4;
+    std::mutex mutex_;
+    std::unordered_map<sqlite3*, std::unordered_map<std::string, std::vector<sqlite3_stmt*>>> idle_;
+};
+
+// Never destroyed: stores may be closed during static destruction.
+StatementCache& statement_cache() {
+    static auto* cache = new StatementCache;
+    return *cache;
+}
+
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+    stmt_ = statement_cache().lend(db, sql);
+    if (!stmt_ && sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
+                                     nullptr) != SQLITE_OK)
         fail(db, "machine store: prepare");
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    if (stmt_) statement_cache().give_back(db_, stmt_);
+}
 
 Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
 
@@ -99,10 +158,15 @@ Store::Store(const std::filesystem::path& file, bool create) {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
+    // Recursive queries build temporary tables; keep them off the disk.
+    exec("PRAGMA temp_store=MEMORY");
     exec("CREATE TABLE IF NOT EXISTS schema_versions (layer TEXT PRIMARY KEY, version INTEGER NOT NULL)");
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store() {
+    statement_cache().drop(db_);
+    sqlite3_close(db_);
+}
 
 void Store::exec(std::string_view sql) {
     char* message = nullptr;
