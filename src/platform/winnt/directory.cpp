@@ -158,7 +158,7 @@ void User::set_password(std::string_view password) {
     if (password.find('\0') != std::string_view::npos || characters(password) > kMaxPasswordLength)
         throw base::Error(errors::password_refused,
                           "The password does not meet the password policy requirements.");
-    if (!set_password_hash(*machine_, stored_.id, hash_password(password))) throw errors::user_missing();
+    if (!set_password_hash(*machine_, stored_.id, hash_password(password, password_hash_cost(*machine_)))) throw errors::user_missing();
 }
 
 std::vector<std::string> User::groups() {

@@ -4,14 +4,17 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <charconv>
 #include <memory>
 
 #include "base/error.h"
+#include "platform/machine/machine.h"
 
 namespace vestra::platform::winnt {
 namespace {
 
 constexpr size_t kSaltBytes = 16;
+constexpr unsigned long kMaxCost = 11;
 
 [[noreturn]] void fail(const char* what) { throw base::Error(base::errors::unspecified, what); }
 
@@ -40,13 +43,21 @@ std::string run_crypt(std::string_view password, const char* setting) {
 
 }  // namespace
 
-std::string hash_password(std::string_view password) {
+std::string hash_password(std::string_view password, unsigned long cost) {
     unsigned char salt[kSaltBytes];
     random_bytes(salt, sizeof salt);
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
-    if (!crypt_gensalt_rn("$y$", 0, reinterpret_cast<const char*>(salt), sizeof salt, setting, sizeof setting))
+    if (!crypt_gensalt_rn("$y$", cost, reinterpret_cast<const char*>(salt), sizeof salt, setting, sizeof setting))
         fail("cannot make a password salt");
     return run_crypt(password, setting);
+}
+
+unsigned long password_hash_cost(machine::Machine& machine) {
+    const std::string text = machine.setting("password_hash_cost");
+    unsigned long cost = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), cost);
+    if (ec != std::errc() || end != text.data() + text.size() || cost > kMaxCost) return 0;
+    return cost;
 }
 
 bool password_matches(std::string_view password, std::string_view hash) {
