@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   unixodbc-dev odbc-mariadb tdsodbc mariadb-server mariadb-client
+  libarchive-dev libarchive-tools
 )
 missing=()
 for p in "${packages[@]}"; do

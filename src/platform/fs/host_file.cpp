@@ -47,4 +47,9 @@ std::optional<std::filesystem::path> find_host_entry(const std::filesystem::path
     return folder / *best;
 }
 
+bool host_file_exists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
 }  // namespace vestra::platform::fs

@@ -15,4 +15,7 @@ std::optional<std::string> read_host_file(const std::filesystem::path& path);
 // is none or the folder cannot be read.
 std::optional<std::filesystem::path> find_host_entry(const std::filesystem::path& folder, std::string_view name);
 
+// Whether the path is a regular file (a link to one is followed: the host's own files).
+bool host_file_exists(const std::filesystem::path& path);
+
 }  // namespace vestra::platform::fs

@@ -78,6 +78,35 @@ bool resolves_within(std::string_view root, std::string_view inner) {
     return true;
 }
 
+std::optional<std::string> path_beneath(std::string_view root, std::string_view relative) {
+    const auto base = parse_windows_path(root);
+    if (!base) return std::nullopt;
+    std::vector<std::string> below;
+    size_t at = 0;
+    while (at <= relative.size()) {
+        size_t end = at;
+        while (end < relative.size() && !is_separator(relative[end])) ++end;
+        std::string name(relative.substr(at, end - at));
+        at = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (name.find_first_not_of(". ") == std::string::npos) {
+            if (below.empty()) return std::nullopt;
+            below.pop_back();
+            continue;
+        }
+        while (name.back() == '.' || name.back() == ' ') name.pop_back();
+        if (!valid_name(name)) return std::nullopt;
+        below.push_back(std::move(name));
+    }
+    std::string path(1, static_cast<char>(std::toupper(static_cast<unsigned char>(base->drive))));
+    path += ":";
+    for (const std::string& name : base->names) path += "\\" + name;
+    for (const std::string& name : below) path += "\\" + name;
+    if (base->names.empty() && below.empty()) return path + "\\";
+    if (ends_with_separator(relative)) path += "\\";
+    return path;
+}
+
 stdfs::path drive_root(machine::Machine& machine, char letter) {
     return machine.root() / "drives" / std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
 }

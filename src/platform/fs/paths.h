@@ -30,6 +30,16 @@ std::optional<WindowsPath> parse_windows_path(std::string_view windows_path);
 // the way is the file operations' to refuse.
 bool resolves_within(std::string_view root, std::string_view inner);
 
+// The full path of `relative` below the folder `root` (root, "\" and relative),
+// or nullopt when it names nothing there: a root that is no full path ("0" or
+// empty), or a relative path that leads above the root or holds a character
+// Windows refuses in a name (quotes, CR, LF, NUL ...). "\" and "/" both
+// separate; a name made only of dots and blanks counts as ".." (only "." stays
+// the folder itself); containment is by whole names. A trailing separator is
+// kept. The text alone decides: the file operations then open every folder on
+// the way without following a link, so the item stays beneath the root on disk.
+std::optional<std::string> path_beneath(std::string_view root, std::string_view relative);
+
 // True when the text ends with a separator ("D:\web\"), which names an existing
 // folder as the target of a copy or move.
 bool ends_with_separator(std::string_view windows_path);

@@ -16,6 +16,8 @@ const std::map<std::string, std::string, std::less<>>& defaults() {
         {"windir", "C:\\WINDOWS"},
         {"os_caption", "Microsoft(R) Windows(R) Server 2003, Enterprise Edition"},
         {"os_version", "5.2.3790"},
+        // How long an operation waits for the archiver before ending it.
+        {"archiver_wait_seconds", "1800"},
     };
     return values;
 }

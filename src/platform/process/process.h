@@ -16,6 +16,7 @@
 //   run_captured(machine, "ping 127.0.0.1 -n 1", [&](std::string_view bytes) { ... });
 //   start_detached(machine, "iisreset.exe /restart");         // no wait, no zombie
 //   int code = run_and_wait(machine, "dirquota.exe quota add ...");
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -81,5 +82,14 @@ void start_detached(Machine& machine, std::string_view command_line);
 // Runs the command line hidden (output discarded), waits for it and returns its
 // exit code (128 + the signal number when a signal ended it). Raises StartError.
 int run_and_wait(Machine& machine, std::string_view command_line);
+
+// Runs the host file `program` (a program that comes with the component, not
+// one looked up on the machine) with the command line (its argv[0] only shown to
+// the program) hidden, output discarded, and waits for it through the handle
+// taken when it started, at most `limit`: a program still running then is ended
+// with all it started. Returns the exit code, or nullopt when it was ended at
+// the limit. Raises StartError.
+std::optional<int> run_program_bounded(Machine& machine, const std::filesystem::path& program,
+                                       std::string_view command_line, std::chrono::milliseconds limit);
 
 }  // namespace vestra::platform::process

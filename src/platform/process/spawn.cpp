@@ -2,11 +2,15 @@
 // forms fork twice, so the program is reaped by the system, not by the caller;
 // a status pipe (closed on exec) tells the caller whether the exec succeeded.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "base/codepage.h"
@@ -50,7 +54,8 @@ struct Launch {
     std::vector<char*> envp;
 };
 
-Launch prepare(Machine& machine, std::string_view command_line) {
+// `program_file`: a host file to run instead of the one the command line names.
+Launch prepare(Machine& machine, std::string_view command_line, const std::filesystem::path& program_file = {}) {
     try {
         machine.check_fault("process", "CreateProcess", command_line);
     } catch (const base::Error& e) {
@@ -58,8 +63,9 @@ Launch prepare(Machine& machine, std::string_view command_line) {
     }
     std::vector<std::string> args = split_command_line(command_line);
     if (args.empty() || args[0].empty()) throw StartError(kFileNotFound, "The system cannot find the file specified.");
-    const auto windows_path = find_program_path(machine, args[0]);
-    const auto program = windows_path ? fs::host_path(machine, *windows_path) : std::nullopt;
+    const auto windows_path = program_file.empty() ? find_program_path(machine, args[0]) : std::optional(args[0]);
+    const auto program = program_file.empty() ? (windows_path ? fs::host_path(machine, *windows_path) : std::nullopt)
+                                               : std::optional(program_file);
     if (!program) throw StartError(kFileNotFound, "The system cannot find the file specified: " + args[0]);
 
     Launch launch;
@@ -214,8 +220,10 @@ void start_detached(Machine& machine, std::string_view command_line) {
     record(machine, launch, start_orphan(launch, null.get(), null.get(), status));
 }
 
-int run_and_wait(Machine& machine, std::string_view command_line) {
-    const Launch launch = prepare(machine, command_line);
+namespace {
+
+// Starts the program as our child, in a process group of its own.
+pid_t start_child(Machine& machine, const Launch& launch) {
     Fd null = open_null();
     StatusPipe status = status_pipe();
     const pid_t child = ::fork();
@@ -231,15 +239,62 @@ int run_and_wait(Machine& machine, std::string_view command_line) {
         throw;
     }
     record(machine, launch, child);
-    int wstatus = 0;
-    while (::waitpid(child, &wstatus, 0) < 0) {
-        if (errno != EINTR) throw StartError(static_cast<int32_t>(0x80070000 | (errno & 0xFFFF)), std::strerror(errno));
-    }
+    return child;
+}
+
+// The exit code of a reaped child, which leaves the process table.
+int ended(Machine& machine, pid_t child, int wstatus) {
     try {
         forget_started(machine, child);
     } catch (const base::Error&) {
     }
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+}  // namespace
+
+int run_and_wait(Machine& machine, std::string_view command_line) {
+    const pid_t child = start_child(machine, prepare(machine, command_line));
+    int wstatus = 0;
+    while (::waitpid(child, &wstatus, 0) < 0) {
+        if (errno != EINTR) throw StartError(static_cast<int32_t>(0x80070000 | (errno & 0xFFFF)), std::strerror(errno));
+    }
+    return ended(machine, child, wstatus);
+}
+
+std::optional<int> run_program_bounded(Machine& machine, const std::filesystem::path& program,
+                                       std::string_view command_line, std::chrono::milliseconds limit) {
+    const pid_t child = start_child(machine, prepare(machine, command_line, program));
+    // The child is not reaped before the handle is taken, so the id cannot name another process.
+    Fd handle(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+    int wstatus = 0;
+    if (handle.get() < 0) {  // a kernel without process handles: an unbounded wait
+        while (::waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+        }
+        return ended(machine, child, wstatus);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool done = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{handle.get(), POLLIN, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
+        if (n > 0) {
+            done = true;
+            break;
+        }
+        if (n < 0 && errno != EINTR) break;
+    }
+    if (!done) {
+        ::kill(-child, SIGKILL);  // the program and what it started: its own process group
+        ::syscall(SYS_pidfd_send_signal, handle.get(), SIGKILL, nullptr, 0);
+    }
+    while (::waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    const int code = ended(machine, child, wstatus);
+    if (!done) return std::nullopt;
+    return code;
 }
 
 }  // namespace vestra::platform::process

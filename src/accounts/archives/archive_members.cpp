@@ -1,0 +1,95 @@
+// filearar and filexrar: a folder of a site packed into an archive, or an
+// archive of a site unpacked into one of its folders, by the archiver of the
+// component folder, waited for at most the machine's "archiver_wait_seconds".
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "accounts/site_files/site_paths.h"
+#include "base/number.h"
+#include "base/pending_error.h"
+#include "frame/bodies.h"
+#include "platform/fs/files.h"
+#include "platform/fs/host_file.h"
+#include "platform/fs/listing.h"
+#include "platform/fs/paths.h"
+#include "platform/process/process.h"
+
+namespace vestra::accounts::archives {
+namespace {
+namespace fs = platform::fs;
+using base::Variant;
+using frame::CallContext;
+using site_files::existing_root;
+
+namespace codes {
+inline constexpr int32_t no_archiver = -325100;
+inline constexpr int32_t no_archive = -311210;
+inline constexpr int32_t no_folder = -311211;
+inline constexpr int32_t archive_too_large = -300210;
+inline constexpr int32_t folder_too_large = -300211;
+}  // namespace codes
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+std::filesystem::path archiver(CallContext& call) { return call.component_folder() / "winrar" / "WinRAR.exe"; }
+
+// The path of `relative` below the site root; nullopt when it names nothing there.
+std::optional<std::string> site_path(CallContext& call, Variant& ifid, Variant& relative) {
+    const auto root = existing_root(call, ifid);
+    return root ? fs::path_beneath(*root, base::to_text(relative)) : std::nullopt;
+}
+
+// Whether a size in bytes reaches the limit in MB (0: no limit).
+bool too_large(uint64_t bytes, Variant& filesize) {
+    const double limit = base::number_of(filesize).value_or(0);
+    return limit != 0 && static_cast<double>(bytes) / kMegabyte >= limit;
+}
+
+// Runs the archiver with `command` after its own path; its result is not examined.
+void run(CallContext& call, const std::string& command) {
+    const auto exe = archiver(call);
+    const auto seconds = base::whole_number_of(Variant(call.machine().setting("archiver_wait_seconds")));
+    base::PendingError error;
+    error.attempt([&] {
+        platform::process::run_program_bounded(call.machine(), exe, platform::process::quoted_argument(exe.string()) + command,
+                                               std::chrono::seconds(seconds.value_or(1800)));
+    });
+}
+
+Variant filearar(CallContext& call, Variant& ifid, Variant& rarfilename, Variant& Filepath, Variant& filesize) {
+    if (!fs::host_file_exists(archiver(call))) return base::code(codes::no_archiver);
+    const auto folder = site_path(call, ifid, Filepath);
+    if (!site_files::is_folder(call, folder)) return base::code(codes::no_folder);
+    const auto archive = site_path(call, ifid, rarfilename);
+    if (!archive) return base::code(codes::no_folder);
+    uint64_t bytes = 0;
+    base::PendingError error;
+    error.attempt([&] { bytes = fs::folder_usage(call.machine(), *folder, 0, true).bytes; });
+    if (too_large(bytes, filesize)) return base::code(codes::folder_too_large);
+    run(call, " a -ibck -r -o+ -y " + platform::process::quoted_argument(*archive) + " " + platform::process::quoted_argument(*folder));
+    return base::ok();
+}
+
+Variant filexrar(CallContext& call, Variant& ifid, Variant& rarfilename, Variant& Filepath, Variant& filesize) {
+    if (!fs::host_file_exists(archiver(call))) return base::code(codes::no_archiver);
+    const auto archive = site_path(call, ifid, rarfilename);
+    if (!site_files::is_file(call, archive)) return base::code(codes::no_archive);
+    auto destination = site_path(call, ifid, Filepath);
+    if (!destination) return base::code(codes::no_archive);
+    if (!fs::ends_with_separator(*destination)) *destination += "\\";
+    uint64_t bytes = 0;
+    base::PendingError error;
+    error.attempt([&] { bytes = fs::file_size(call.machine(), *archive); });
+    if (too_large(bytes, filesize)) return base::code(codes::archive_too_large);
+    run(call, " x -ibck -r -o+ -y " + platform::process::quoted_argument(*archive) + " " + platform::process::quoted_argument(*destination));
+    return base::ok();
+}
+
+}  // namespace
+
+VESTRA_BODY(filearar);
+VESTRA_BODY(filexrar);
+
+}  // namespace vestra::accounts::archives

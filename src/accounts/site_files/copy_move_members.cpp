@@ -1,0 +1,76 @@
+// sitecopyfolder, sitecopyfiles, sitemovefolder, sitemovefiles: a folder or file
+// copied, moved or renamed within one site. A target that is the source or lies
+// inside it is refused by the file layer, with nothing changed.
+#include <string>
+#include <variant>
+
+#include "accounts/site_files/site_paths.h"
+#include "base/pending_error.h"
+#include "frame/bodies.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+
+namespace vestra::accounts::site_files {
+namespace {
+namespace fs = platform::fs;
+
+using Exists = bool (*)(CallContext&, const std::optional<std::string>&);
+
+struct Paths {
+    std::string source, target;
+};
+
+// The checks in order: characters of the target, the root, the source of its
+// kind, then (for a move) the target free of that kind. Either the paths or the code.
+std::variant<Paths, Variant> check(CallContext& call, Variant& ifid, Variant& source, Variant& target,
+                                   Exists source_kind, Exists taken) {
+    const std::string target_text = base::to_text(target);
+    if (has_forbidden_character(target_text)) return base::code(codes::forbidden_character);
+    const auto root = existing_root(call, ifid);
+    if (!root) return base::code(codes::missing);
+    const auto from = fs::path_beneath(*root, base::to_text(source));
+    if (!source_kind(call, from)) return base::code(codes::missing);
+    const auto to = fs::path_beneath(*root, target_text);
+    if (!to) return base::code(codes::forbidden_character);
+    if (taken && taken(call, to)) return base::code(codes::target_exists);
+    return Paths{*from, *to};
+}
+
+template <typename Action>
+Variant run(std::variant<Paths, Variant> checked, Action action) {
+    if (auto* refused = std::get_if<Variant>(&checked)) return *refused;
+    const Paths& paths = std::get<Paths>(checked);
+    base::PendingError error;
+    error.attempt([&] { action(paths); });
+    return base::ok();
+}
+
+Variant sitecopyfolder(CallContext& call, Variant& ifid, Variant& folder, Variant& mbfolder) {
+    return run(check(call, ifid, folder, mbfolder, is_folder, nullptr),
+               [&](const Paths& p) { fs::copy_folder(call.machine(), p.source, p.target, true); });
+}
+
+Variant sitecopyfiles(CallContext& call, Variant& ifid, Variant& files, Variant& mbfiles) {
+    return run(check(call, ifid, files, mbfiles, is_file, nullptr),
+               [&](const Paths& p) { fs::copy_file(call.machine(), p.source, p.target, true); });
+}
+
+// A target ending in "\" names an existing folder, so it is refused as taken.
+Variant sitemovefolder(CallContext& call, Variant& ifid, Variant& folder, Variant& mbfolder) {
+    return run(check(call, ifid, folder, mbfolder, is_folder, is_folder),
+               [&](const Paths& p) { fs::move_folder(call.machine(), p.source, p.target); });
+}
+
+Variant sitemovefiles(CallContext& call, Variant& ifid, Variant& files, Variant& mbfiles) {
+    return run(check(call, ifid, files, mbfiles, is_file, is_file),
+               [&](const Paths& p) { fs::move_file(call.machine(), p.source, p.target); });
+}
+
+}  // namespace
+
+VESTRA_BODY(sitecopyfolder);
+VESTRA_BODY(sitecopyfiles);
+VESTRA_BODY(sitemovefolder);
+VESTRA_BODY(sitemovefiles);
+
+}  // namespace vestra::accounts::site_files

@@ -1,0 +1,50 @@
+#include "programs/winrar/formats.h"
+
+#include <archive.h>
+
+#include <cctype>
+#include <string>
+
+namespace vestra::programs::winrar {
+namespace {
+
+struct Format {
+    std::string_view extension;
+    int (*format)(archive*);
+    int (*filter)(archive*);
+};
+
+int tar(archive* a) { return archive_write_set_format_pax_restricted(a); }
+
+constexpr Format kFormats[] = {
+    {".zip", archive_write_set_format_zip, archive_write_add_filter_none},
+    {".7z", archive_write_set_format_7zip, archive_write_add_filter_none},
+    {".tar", tar, archive_write_add_filter_none},
+    {".tar.gz", tar, archive_write_add_filter_gzip},
+    {".tgz", tar, archive_write_add_filter_gzip},
+    {".tar.bz2", tar, archive_write_add_filter_bzip2},
+    {".tbz2", tar, archive_write_add_filter_bzip2},
+    {".tar.xz", tar, archive_write_add_filter_xz},
+    {".txz", tar, archive_write_add_filter_xz},
+};
+
+bool ends_with(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+void set_format_by_name(archive* writer, std::string_view archive_name) {
+    std::string name(archive_name);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const Format& f : kFormats) {
+        if (!ends_with(name, f.extension)) continue;
+        f.format(writer);
+        f.filter(writer);
+        return;
+    }
+    archive_write_set_format_zip(writer);
+    archive_write_add_filter_none(writer);
+}
+
+}  // namespace vestra::programs::winrar

@@ -1,0 +1,156 @@
+// filearar and filexrar with the stand-in archiver in the component folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "accounts/site_files/site_fixture.h"
+#include "platform/quota/directory_quotas.h"
+#include "support/archive_maker.h"
+#include "support/child.h"
+
+namespace vestra::testing {
+namespace {
+namespace stdfs = std::filesystem;
+
+class Archives : public SiteFixture {
+protected:
+    void SetUp() override {
+        SiteFixture::SetUp();
+        stdfs::create_directories(component / "winrar");
+        stdfs::copy_file(VESTRA_ARCHIVER_FILE, component / "winrar" / "WinRAR.exe");
+    }
+
+    static std::string bsdtar_list(const stdfs::path& archive) {
+        const Finished f = run_tool({"/usr/bin/bsdtar", "-tf", archive.string()});
+        EXPECT_EQ(f.status, 0) << f.err;
+        return f.out;
+    }
+};
+
+TEST_F(Archives, WithoutTheArchiverBothGiveItsCodeFirst) {
+    stdfs::remove_all(component / "winrar");
+    EXPECT_EQ(run("filearar", {"9", "a.zip", "missing", "0"}), "-325100");
+    EXPECT_EQ(run("filexrar", {"9", "a.zip", "", "0"}), "-325100");
+}
+
+TEST_F(Archives, PacksAFolderWithBlanksIntoAnArchiveThatBsdtarOpens) {
+    put(web / "my folder" / "index.htm", "<html>");
+    put(web / "my folder" / "sub" / "data.txt", "data");
+    stdfs::create_directory_symlink(web2, web / "my folder" / "link");
+    EXPECT_EQ(run("filearar", {"1", "out.zip", "my folder", "0"}), "1");
+    const std::string listed = bsdtar_list(web / "out.zip");
+    EXPECT_NE(listed.find("my folder/index.htm\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("my folder/sub/data.txt\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("link"), std::string::npos) << listed;
+
+    // Any other name, ".rar" included, gets zip; a tar name gets tar.
+    EXPECT_EQ(run("filearar", {"1", "out.rar", "my folder", "0"}), "1");
+    EXPECT_EQ(bytes_of(web / "out.rar").substr(0, 2), "PK");
+    EXPECT_EQ(run("filearar", {"1", "my folder\\out.tar.gz", "my folder\\sub", "0"}), "1");
+    EXPECT_EQ(bsdtar_list(web / "my folder" / "out.tar.gz"), "sub/\nsub/data.txt\n");
+}
+
+TEST_F(Archives, UnpacksIntoTheSiteOverwritingWithoutAPrompt) {
+    write_archive(web / "in.zip", "zip", {{ArchiveItem::folder, "d/", ""}, {ArchiveItem::file, "d/f.txt", "new"}});
+    put(web / "d" / "f.txt", "old");
+    EXPECT_EQ(run("filexrar", {"1", "in.zip", "", "0"}), "1");
+    EXPECT_EQ(bytes_of(web / "d" / "f.txt"), "new");
+    // A destination that is not there yet is made.
+    EXPECT_EQ(run("filexrar", {"1", "in.zip", "deep\\er dest", "0"}), "1");
+    EXPECT_EQ(bytes_of(web / "deep" / "er dest" / "d" / "f.txt"), "new");
+}
+
+TEST_F(Archives, MissingItemsGiveTheirCodes) {
+    put(web / "in.zip", "x");
+    stdfs::create_directories(web / "dir");
+    struct Case {
+        std::string member, rar, path, expected;
+    };
+    const std::vector<Case> cases = {
+        {"filearar", "a.zip", "missing", "-311211"},
+        {"filearar", "a.zip", "in.zip", "-311211"},
+        {"filearar", "..\\a.zip", "dir", "-311211"},
+        {"filearar", "a\".zip", "dir", "-311211"},
+        {"filearar", "a.zip", "dir\"", "-311211"},
+        {"filexrar", "missing.zip", "", "-311210"},
+        {"filexrar", "dir", "", "-311210"},
+        {"filexrar", "in.zip", "..\\x", "-311210"},
+        {"filexrar", "in.zip", "x\r\ny", "-311210"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.member, {"1", c.rar, c.path, "0"}), c.expected) << c.rar << c.path;
+    EXPECT_EQ(run("filearar", {"9", "a.zip", "", "0"}), "-311211");
+    EXPECT_EQ(run("filexrar", {"9", "in.zip", "", "0"}), "-311210");
+}
+
+TEST_F(Archives, TheSizeLimitMustBeStrictlyAbove) {
+    constexpr size_t kMb = 1024 * 1024;
+    struct Case {
+        size_t bytes;
+        std::string filesize, packed, unpacked;
+    };
+    const std::vector<Case> cases = {
+        {10 * kMb, "10", "-300211", "-300210"},
+        {19 * kMb / 2, "10", "1", "1"},
+        {10 * kMb, "0", "1", "1"},
+        {10 * kMb, "10.5", "1", "1"},
+    };
+    for (const Case& c : cases) {
+        put(web / "sized" / "f.bin", std::string(c.bytes, 'z'));
+        put(web / "sized.bin", std::string(c.bytes, 'z'));
+        EXPECT_EQ(run("filearar", {"1", "sized.zip", "sized", c.filesize}), c.packed) << c.bytes << " " << c.filesize;
+        EXPECT_EQ(run("filexrar", {"1", "sized.bin", "x", c.filesize}), c.unpacked) << c.bytes << " " << c.filesize;
+    }
+}
+
+TEST_F(Archives, RefusesEntriesThatLeaveTheDestinationAndLinks) {
+    write_archive(web / "hostile.tar", "tar",
+                  {{ArchiveItem::file, "../evil.txt", "evil"},
+                   {ArchiveItem::file, "sub/../../evil2.txt", "evil"},
+                   {ArchiveItem::file, "/abs.txt", "evil"},
+                   {ArchiveItem::file, "C:/drive.txt", "evil"},
+                   {ArchiveItem::file, "..\\back.txt", "evil"},
+                   {ArchiveItem::symlink, "link", "/etc"},
+                   {ArchiveItem::hardlink, "hard", "/etc/passwd"},
+                   {ArchiveItem::device, "dev", ""},
+                   {ArchiveItem::file, "ok.txt", "ok"}});
+    EXPECT_EQ(run("filexrar", {"1", "hostile.tar", "dest", "0"}), "1");
+    EXPECT_EQ(bytes_of(web / "dest" / "ok.txt"), "ok");
+    std::vector<std::string> unpacked;
+    for (const auto& e : stdfs::recursive_directory_iterator(web / "dest"))
+        unpacked.push_back(e.path().lexically_relative(web / "dest").string());
+    EXPECT_EQ(unpacked, std::vector<std::string>{"ok.txt"});
+    for (const auto& e : stdfs::recursive_directory_iterator(www))
+        EXPECT_EQ(e.path().filename().string().find("evil"), std::string::npos) << e.path();
+}
+
+TEST_F(Archives, UnpackingStopsAtADirectoryQuota) {
+    write_archive(web / "zeros.zip", "zip", {{ArchiveItem::file, "zeros.bin", std::string(3 * 1024 * 1024, '\0')}});
+    ASSERT_LT(stdfs::file_size(web / "zeros.zip"), 100000u);
+    ASSERT_TRUE(platform::quota::add_directory_quota(*machine, {"drives/d/www/web", "D:\\www\\web", 1024 * 1024}));
+    EXPECT_EQ(run("filexrar", {"1", "zeros.zip", "", "0"}), "1");
+    EXPECT_FALSE(stdfs::exists(web / "zeros.bin"));
+    uintmax_t used = 0;
+    for (const auto& e : stdfs::recursive_directory_iterator(web))
+        if (e.is_regular_file()) used += e.file_size();
+    EXPECT_LE(used, 1024u * 1024u);
+}
+
+TEST_F(Archives, AnArchiverThatDoesNotEndIsEndedAtTheWaitLimit) {
+    const stdfs::path pid_file = dir / "archiver.pid";
+    {
+        std::ofstream script(component / "winrar" / "WinRAR.exe", std::ios::trunc);
+        script << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\nexec sleep 120\n";
+    }
+    machine->set_setting("archiver_wait_seconds", "1");
+    stdfs::create_directories(web / "dir");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run("filearar", {"1", "a.zip", "dir", "0"}), "1");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    const pid_t pid = std::stoi(bytes_of(pid_file));
+    EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped
+}
+
+}  // namespace
+}  // namespace vestra::testing

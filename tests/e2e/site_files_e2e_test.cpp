@@ -1,0 +1,83 @@
+// The file manager and archive operations forwarded from the master through
+// vestra-page, each working on the controlled server's site.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/machine/machine.h"
+#include "platform/metabase/metabase.h"
+#include "support/two_servers.h"
+
+namespace vestra::testing {
+namespace {
+namespace fs = std::filesystem;
+
+class SiteFilesEndToEnd : public TwoServers {
+protected:
+    void SetUp() override {
+        TwoServers::SetUp();
+        access_file("&" + access_digest("secret") + "&All_IP");
+        const fs::path drive = dir / "controlled" / "machine" / "drives" / "c";
+        web = drive / "www" / "one";
+        fs::create_directories(web);
+        fs::create_directories(drive / "www" / "two");
+        auto controlled = platform::machine::Machine::open(dir / "controlled" / "machine");
+        for (const auto& [number, path] : {std::pair{"1", "C:\\www\\one"}, std::pair{"2", "C:\\www\\two"}}) {
+            auto site = platform::metabase::bind(*controlled, "IIS://127.0.0.1/W3SVC").create("IIsWebServer", number);
+            site.set_info();
+            auto root = site.create("IIsWebVirtualDir", "ROOT");
+            root.put("Path", path);
+            root.set_info();
+        }
+        const Finished installed = run_tool({std::string(VESTRA_BIN_DIR) + "/vestra-machine", "archiver", "install",
+                                             (dir / "controlled" / "component").string()});
+        ASSERT_EQ(installed.status, 0) << installed.err;
+    }
+
+    fs::path web;
+};
+
+TEST_F(SiteFilesEndToEnd, EveryOperationAnswersThroughThePage) {
+    struct Step {
+        std::string member;
+        std::vector<std::string> args;
+        std::string answer;  // the answer's start
+    };
+    const std::vector<Step> steps = {
+        {"sitecreatefolder", {"1", "docs"}, "1\n"},
+        {"sitecreatefiles", {"1", "docs\\a.txt"}, "1\n"},
+        {"sitefilesedit", {"1", "docs\\a.txt", "hello"}, "1\n"},
+        {"sitefileslist", {"1", "docs\\a.txt"}, "hello\n"},
+        {"listsitefiles", {"1", "docs"}, "|a.txt,5,文本文档,"},
+        {"liststiefolder", {"1", ""}, "|docs,5,文件夹,"},
+        {"sitecopyfiles", {"1", "docs\\a.txt", "docs\\b.txt"}, "1\n"},
+        {"sitemovefiles", {"1", "docs\\b.txt", "docs\\c.txt"}, "1\n"},
+        {"sitecopyfolder", {"1", "docs", "copy"}, "1\n"},
+        {"sitemovefolder", {"1", "copy", "moved"}, "1\n"},
+        {"sitedelfiles", {"1", "docs\\c.txt|"}, "1\n"},
+        {"filearar", {"1", "docs.zip", "docs", "0"}, "1\n"},
+        {"filexrar", {"1", "docs.zip", "unpacked", "0"}, "1\n"},
+        {"sitetositecopy", {"1", "moved", "2", ""}, "1\n"},
+        {"sitetositemove", {"1", "unpacked", "2", "u"}, "1\n"},
+        {"sitedelfolder", {"1", "moved"}, "1\n"},
+        {"sitefileslist", {"1", "..\\two\\a.txt"}, "-803251\n"},
+    };
+    for (const Step& step : steps) {
+        const Finished f = master(step.member, step.args);
+        EXPECT_EQ(f.status, 0) << step.member << f.err;
+        EXPECT_EQ(f.out.rfind(step.answer, 0), 0u) << step.member << ": " << f.out;
+    }
+    const fs::path two = dir / "controlled" / "machine" / "drives" / "c" / "www" / "two";
+    EXPECT_TRUE(fs::exists(web / "docs" / "a.txt"));
+    EXPECT_FALSE(fs::exists(web / "docs" / "c.txt"));
+    EXPECT_FALSE(fs::exists(web / "moved"));
+    EXPECT_FALSE(fs::exists(web / "unpacked"));
+    EXPECT_TRUE(fs::exists(two / "a.txt"));
+    std::ifstream unpacked(two / "u" / "docs" / "a.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(unpacked), {}), "hello");
+    // Nothing of it happened on the master.
+    EXPECT_FALSE(fs::exists(dir / "master" / "machine" / "drives" / "c" / "www"));
+}
+
+}  // namespace
+}  // namespace vestra::testing
