@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/machine/machine.h"
-#include "platform/metabase/metabase.h"
+#include "support/site_store.h"
 #include "support/two_servers.h"
 
 namespace vestra::testing {
@@ -22,13 +22,8 @@ protected:
         fs::create_directories(web);
         fs::create_directories(drive / "www" / "two");
         auto controlled = platform::machine::Machine::open(dir / "controlled" / "machine");
-        for (const auto& [number, path] : {std::pair{"1", "C:\\www\\one"}, std::pair{"2", "C:\\www\\two"}}) {
-            auto site = platform::metabase::bind(*controlled, "IIS://127.0.0.1/W3SVC").create("IIsWebServer", number);
-            site.set_info();
-            auto root = site.create("IIsWebVirtualDir", "ROOT");
-            root.put("Path", path);
-            root.set_info();
-        }
+        store_site(*controlled, "1", "C:\\www\\one");
+        store_site(*controlled, "2", "C:\\www\\two");
         const Finished installed = run_tool({std::string(VESTRA_BIN_DIR) + "/vestra-machine", "archiver", "install",
                                              (dir / "controlled" / "component").string()});
         ASSERT_EQ(installed.status, 0) << installed.err;

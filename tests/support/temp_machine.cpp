@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "platform/fs/paths.h"
-#include "platform/metabase/metabase.h"
+#include "support/site_store.h"
 #include "platform/machine/provision.h"
 
 namespace vestra::testing {
@@ -35,11 +35,7 @@ com::CallResult TempMachine::call(std::string_view member, std::vector<base::Var
 }
 
 void TempMachine::add_site(const std::string& number, const std::string& root_path) {
-    auto site = platform::metabase::bind(*machine, "IIS://127.0.0.1/W3SVC").create("IIsWebServer", number);
-    site.set_info();
-    auto root = site.create("IIsWebVirtualDir", "ROOT");
-    root.put("Path", root_path);
-    root.set_info();
+    store_site(*machine, number, root_path);
 }
 
 std::filesystem::path TempMachine::win(std::string_view windows_path) {
