@@ -20,11 +20,14 @@
 #include <vector>
 
 #include "bench/support/scratch_dir.h"
+#include "bench/support/timing.h"
 #include "host/host_object.h"
 #include "platform/fs/paths.h"
 #include "platform/machine/machine.h"
 
 namespace {
+
+using vestra::bench::seconds;
 
 namespace fs = std::filesystem;
 using vestra::base::Variant;
@@ -58,13 +61,6 @@ void copy_file(const fs::path& path) {
     const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0 || ::fsync(folder) != 0) throw std::runtime_error("folder flush failed");
     ::close(folder);
-}
-
-template <class F>
-double seconds(F f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void expect_one(const vestra::com::CallResult& result, const char* member) {

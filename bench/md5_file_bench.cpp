@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "bench/support/scratch_dir.h"
+#include "bench/support/timing.h"
 #include "frame/md5/md5.h"
 
 namespace {
+
+using vestra::bench::seconds;
 
 namespace fs = std::filesystem;
 using vestra::frame::md5::Md5;
@@ -68,13 +71,6 @@ std::string openssl_file_md5(const std::string& path) {
         hex += two;
     }
     return hex;
-}
-
-template <class F>
-double seconds(F f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/scratch_dir.h"
+#include "bench/support/timing.h"
 #include "host/host_object.h"
 #include "platform/machine/machine.h"
 #include "support/child.h"
@@ -20,13 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vestra;
-
-template <class F>
-double seconds(F f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::seconds;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/scratch_dir.h"
+#include "bench/support/timing.h"
 #include "host/host_object.h"
 #include "platform/machine/machine.h"
 
@@ -24,13 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vestra;
-
-template <class F>
-double seconds(F f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::seconds;
 
 // Folders of files of sizes 0 .. 20000 bytes, spread three levels deep.
 uint64_t make_tree(const fs::path& root, long folders, long files, uint64_t cluster) {
