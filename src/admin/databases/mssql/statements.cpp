@@ -6,7 +6,7 @@ namespace vestra::admin::databases::mssql {
 
 namespace {
 
-std::string file_spec(const std::string& logical, const std::string& file, int64_t megabytes) {
+std::string file_clause(const std::string& logical, const std::string& file, int64_t megabytes) {
     return "(NAME = " + tsql_identifier(logical) + ", FILENAME = " + tsql_literal(file) +
            ", SIZE = 1MB, MAXSIZE = " + std::to_string(megabytes) + "MB, FILEGROWTH = 10%)";
 }
@@ -46,8 +46,8 @@ std::vector<Step> creatmssql_steps(const std::string& ftpuser, const std::string
     Step create{std::nullopt, true};
     if (spnum)
         create.sql = "CREATE DATABASE " + tsql_identifier(dbname) + " ON PRIMARY " +
-                     file_spec(dbname + "_Data", data_file(path, dbname), *spnum) + " LOG ON " +
-                     file_spec(dbname + "_Log", log_file(path, dbname), *spnum);
+                     file_clause(dbname + "_Data", data_file(path, dbname), *spnum) + " LOG ON " +
+                     file_clause(dbname + "_Log", log_file(path, dbname), *spnum);
     steps.push_back(create);
     add_login_steps(steps, ftpuser, password, dbname);
     return steps;
