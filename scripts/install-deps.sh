@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   unixodbc-dev odbc-mariadb tdsodbc mariadb-server mariadb-client
   libarchive-dev libarchive-tools
+  qt6-base-dev fonts-wqy-microhei xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

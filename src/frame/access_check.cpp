@@ -5,19 +5,11 @@
 #include "base/codepage.h"
 #include "base/error.h"
 #include "platform/fs/host_file.h"
+#include "frame/access_file.h"
 #include "frame/md5/md5_text.h"
 
 namespace vestra::frame {
 namespace {
-
-std::vector<std::string> split_fields(const std::string& text) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t at; (at = text.find('&', start)) != std::string::npos; start = at + 1)
-        fields.push_back(text.substr(start, at - start));
-    fields.push_back(text.substr(start));
-    return fields;
-}
 
 bool is_digest_text(const std::string& text) {
     if (text.size() != 32) return false;
@@ -44,14 +36,14 @@ std::optional<int32_t> access_check(Session& session, const base::Variant& serve
     const auto bytes = platform::fs::read_host_file(session.component_folder() / kAccessFileName);
     if (!bytes) return kAccessFileMissing;
     const int code_page = session.machine().code_page();
-    const std::vector<std::string> fields = split_fields(base::from_ansi(*bytes, code_page));
+    const std::vector<std::string> fields = parse_access_file(base::from_ansi(*bytes, code_page));
     if (fields.size() < 2) too_short();
     // An access file without a real digest admits nobody: an empty field must
     // never match an empty serverpass.
-    if (!is_digest_text(fields[1]) || !same_secret(base::to_text(serverpass), fields[1])) return kAccessDigestWrong;
+    if (!is_digest_text(fields[kDigestField]) || !same_secret(base::to_text(serverpass), fields[kDigestField])) return kAccessDigestWrong;
     if (fields.size() < 3) too_short();
-    if (fields[2] != "All_IP" &&
-        md5::md5_string_calc(session.md5(), base::to_text(serverip), code_page) != fields[2])
+    if (fields[kMasterField] != kAnyMaster &&
+        md5::md5_string_calc(session.md5(), base::to_text(serverip), code_page) != fields[kMasterField])
         return kMasterAddressRefused;
     return std::nullopt;
 }

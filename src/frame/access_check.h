@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/variant.h"
+#include "frame/access_file.h"
 #include "frame/session.h"
 
 namespace vestra::frame {
@@ -12,8 +13,6 @@ namespace vestra::frame {
 inline constexpr int32_t kAccessFileMissing = -191092;
 inline constexpr int32_t kAccessDigestWrong = -191083;
 inline constexpr int32_t kMasterAddressRefused = -191085;
-
-inline constexpr const char* kAccessFileName = "pi_config.ini";
 
 // nullopt when the call may run; otherwise the refusing result code. A file too
 // short to check raises an error.

@@ -1,7 +1,7 @@
 #include "frame/forward.h"
 
+#include "frame/access_file.h"
 #include "frame/build_settings.h"
-#include "frame/md5/md5_text.h"
 #include "frame/open_url.h"
 
 namespace vestra::frame {
@@ -12,9 +12,7 @@ std::string page_name(std::string_view member) {
 }
 
 std::string access_digest(Session& session, std::string_view password) {
-    std::string salted(access_salt());
-    salted += password;
-    return md5::md5_string_calc(session.md5(), salted, session.machine().code_page());
+    return access_digest(session.md5(), password, session.machine().code_page());
 }
 
 std::string forwarded_url(Session& session, std::string_view member, std::span<const Variant> own,

@@ -6,6 +6,7 @@
 #include "accounts/windows/account_names.h"
 #include "accounts/windows/creation_note.h"
 #include "accounts/windows/hosting_mark.h"
+#include "accounts/windows/local_account.h"
 #include "accounts/windows/required.h"
 #include "base/pending_error.h"
 #include "platform/fs/paths.h"
@@ -39,17 +40,9 @@ Variant ftppas(CallContext& call, Variant& ftpuser, Variant& password, Variant& 
     if (!name || !group_name) return kFailed;
     auto& machine = call.machine();
     base::PendingError error;
-    std::optional<Computer> computer;
-    std::optional<User> user;
-    error.attempt([&] { computer = Computer::bind(machine, platform::winnt::local_computer_path(machine)); });
-    error.attempt([&] { user = required(computer).create_user(*name); });
-    if (error.pending()) return kFailed;
-    error.attempt([&] { user->set_info(); });
-    error.attempt([&] { user->set_password(base::to_text(password)); });
-    error.attempt([&] { user->put_full_name(full_name_text(*name)); });
-    error.attempt([&] { user->put_description(creation_note(machine)); });
-    error.attempt([&] { user->put_user_flags(kHostingAccountFlags); });
-    error.attempt([&] { user->set_info(); });
+    const AccountTexts texts{[&] { return full_name_text(*name); }, [&] { return creation_note(machine); }};
+    auto computer = create_local_account(machine, ftpuser, base::to_text(password), texts, kHostingAccountFlags, error);
+    if (!computer) return kFailed;
     std::optional<Group> group;
     error.attempt([&] { group = computer->get_group(*group_name); });
     error.attempt([&] { required(group).add(platform::winnt::local_computer_path(machine) + "/" + *name); });

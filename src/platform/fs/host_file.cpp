@@ -1,6 +1,7 @@
 #include "platform/fs/host_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 
 #include "base/error.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/resolve.h"
+#include "platform/fs/temp_file.h"
 
 namespace vestra::platform::fs {
 
@@ -50,6 +53,42 @@ std::optional<std::filesystem::path> find_host_entry(const std::filesystem::path
 bool host_file_exists(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
+}
+
+namespace {
+
+// Writes the bytes, flushed, to a temporary file beside `path`, then lets `place`
+// put it under the file's name (true when it did).
+template <typename Place>
+bool write_beside(machine::Machine& machine, const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+                  Place place) {
+    const std::filesystem::path folder_path = path.parent_path().empty() ? "." : path.parent_path();
+    const detail::Fd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) detail::fail_errno(errno);
+    detail::TempFile temp(folder.get());
+    temp.write(bytes);
+    temp.finish(mode, 0, true);
+    // A fault here leaves the old file whole: the torn write a test simulates.
+    machine.check_fault("fs", "write", path.string());
+    const bool placed = place(temp, path.filename().string());
+    if (placed) ::fsync(folder.get());
+    return placed;
+}
+
+}  // namespace
+
+void replace_host_file(machine::Machine& machine, const std::filesystem::path& path, std::string_view bytes,
+                       unsigned mode) {
+    write_beside(machine, path, bytes, mode, [](detail::TempFile& temp, const std::string& name) {
+        temp.rename_to(name);
+        return true;
+    });
+}
+
+bool create_new_host_file(machine::Machine& machine, const std::filesystem::path& path, std::string_view bytes,
+                          unsigned mode) {
+    return write_beside(machine, path, bytes, mode,
+                        [](detail::TempFile& temp, const std::string& name) { return temp.link_as(name); });
 }
 
 }  // namespace vestra::platform::fs

@@ -5,10 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine/machine.h"
+
 namespace vestra::platform::fs {
 
 // The whole file's bytes; nullopt when it does not exist. Other read failures raise.
 std::optional<std::string> read_host_file(const std::filesystem::path& path);
+// Replaces the file whole: written and flushed beside it, then renamed over it,
+// so a reader or a crash never leaves it half written. Fault rule: layer "fs",
+// operation "write", target the host path, checked before the rename.
+void replace_host_file(machine::Machine& machine, const std::filesystem::path& path, std::string_view bytes,
+                       unsigned mode);
+// Creates the file holding `bytes` unless an entry of that name exists (false,
+// nothing touched). Same fault rule as replace_host_file.
+bool create_new_host_file(machine::Machine& machine, const std::filesystem::path& path, std::string_view bytes,
+                          unsigned mode);
 
 // The entry of `folder` whose name is `name` as Windows compares names (exact
 // first, else the first of those that differ in case only); nullopt when there

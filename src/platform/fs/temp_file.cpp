@@ -86,4 +86,11 @@ void TempFile::rename_to(const std::string& name) {
     name_.clear();
 }
 
+bool TempFile::link_as(const std::string& name) {
+    // linkat never replaces an entry: of two creators exactly one wins.
+    if (::linkat(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) == 0) return true;
+    if (errno != EEXIST) fail_errno(errno);
+    return false;
+}
+
 }  // namespace vestra::platform::fs::detail

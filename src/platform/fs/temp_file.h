@@ -23,6 +23,8 @@ public:
     void finish(unsigned mode, uint32_t marks, bool sync);
     // Renames it over `name` in the same folder.
     void rename_to(const std::string& name);
+    // Links it in as `name` unless an entry of that name exists (false).
+    bool link_as(const std::string& name);
 
 private:
     int folder_fd_;

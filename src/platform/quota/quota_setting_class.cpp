@@ -1,6 +1,10 @@
 #include "platform/quota/quota_setting_class.h"
 
+#include <algorithm>
 #include <cctype>
+
+#include "base/error.h"
+#include "base/number.h"
 
 #include "platform/quota/volume_quota.h"
 
@@ -21,6 +25,19 @@ wmi::Provider quota_setting_class() {
             settings.push_back(std::move(setting));
         }
         return settings;
+    };
+    // Only State is written; the volume is the one the key names.
+    p.put = [](machine::Machine& machine, const wmi::Instance& setting) {
+        const std::string volume = base::to_text(setting.path().key("VolumePath"));
+        const auto drives = machine.drives();
+        const char letter = volume.size() == 3 && volume.substr(1) == ":\\"
+                                ? static_cast<char>(std::tolower(static_cast<unsigned char>(volume[0])))
+                                : '\0';
+        if (std::find(drives.begin(), drives.end(), letter) == drives.end())
+            throw base::Error(wmi::errors::not_found, "Not found: Win32_QuotaSetting " + volume);
+        const auto value = base::whole_number_of(setting.get("State"));
+        if (!value || *value < 0 || *value > 2) throw base::Error(wmi::errors::invalid_parameter, "Invalid parameter: State");
+        set_volume_quota_state(machine, letter, static_cast<int>(*value));
     };
     return p;
 }

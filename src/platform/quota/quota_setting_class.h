@@ -1,6 +1,6 @@
 #pragma once
 // The WMI class Win32_QuotaSetting: one instance per drive of the machine, with
-// its volume quota state (0 off, 1 tracked, 2 enforced).
+// its volume quota state (0 off, 1 tracked, 2 enforced), which Put_ writes.
 #include "platform/wmi/wmi.h"
 
 namespace vestra::platform::quota {

@@ -18,6 +18,7 @@ Provider account_provider();                // account_classes.cpp
 Provider sid_provider();                    // account_classes.cpp
 Provider service_provider();                // service_class.cpp
 Provider process_provider();                // process_class.cpp
+Provider network_adapter_configuration_provider();  // network_adapter.cpp
 
 const std::vector<Provider>& provider_list() {
     static const std::vector<Provider> list = {
@@ -31,6 +32,7 @@ const std::vector<Provider>& provider_list() {
         sid_provider(),
         service_provider(),
         process_provider(),
+        network_adapter_configuration_provider(),
         fs::directory_class(), fs::subdirectory_class(), quota::quota_setting_class(),
     };
     return list;

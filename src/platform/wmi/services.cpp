@@ -157,4 +157,11 @@ InstancePtr Services::exec_method(std::string_view object_path, std::string_view
     return provider.method(*machine_, path, method, in ? *in : none);
 }
 
+void Services::put(const Instance& instance) {
+    machine_->check_fault("wmi", "Put_", instance.path().text());
+    const Provider& provider = provider_of(instance.class_name());
+    if (!provider.put) throw base::Error(errors::not_supported, "Not supported: Put_ on " + std::string(instance.class_name()));
+    provider.put(*machine_, instance);
+}
+
 }  // namespace vestra::platform::wmi

@@ -19,7 +19,8 @@
 // of layer "wmi" themselves where a test needs them to fail.
 //
 // The layer itself checks fault rules of layer "wmi": operation "connect" (target:
-// the moniker), "query" (target: the class name), "method" (target: "Class.Method").
+// the moniker), "query" (target: the class name), "method" (target: "Class.Method"),
+// "Put_" (target: the object path).
 // Errors are raised as base::Error with WMI's numbers; nothing here returns a
 // silent empty result for a class or namespace that does not exist.
 #include <cstdint>
@@ -124,6 +125,9 @@ struct Provider {
     // method; returns the out-parameters (ReturnValue among them).
     std::function<InstancePtr(Machine&, const ObjectPath& target, std::string_view method, const Instance& in)>
         method;
+    // Put_: stores the writable properties of a changed instance. Without it the
+    // class is read-only.
+    std::function<void(Machine&, const Instance& instance)> put;
 };
 
 // The provider of a class (any case), nullptr when the machine holds no such class.
@@ -141,6 +145,9 @@ public:
     // Raises errors::not_found when there is no object at the path.
     InstancePtr get(std::string_view object_path);
     InstancePtr exec_method(std::string_view object_path, std::string_view method, const Instance* in = nullptr);
+    // SWbemObject.Put_: writes an instance back (fault operation "Put_", target
+    // the instance's path). Raises errors::not_supported for a read-only class.
+    void put(const Instance& instance);
 
 private:
     Machine* machine_;

@@ -190,5 +190,38 @@ TEST_F(Wmi, FaultRulesFailConnectAndQuery) {
     EXPECT_EQ(error_of([&] { connect(*machine, "winmgmts:"); }), static_cast<int32_t>(0x80041003));
 }
 
+TEST_F(Wmi, AdapterAddressesComeFromTheSetting) {
+    auto services = connect(*machine, "winmgmts:\\\\.\\root\\cimv2");
+    const char* wql = "Select IPAddress from Win32_NetworkAdapterConfiguration Where IPEnabled=TRUE";
+    auto adapters = services.exec_query(wql);
+    ASSERT_EQ(adapters.size(), 1u);
+    EXPECT_TRUE(adapters[0]->get("IPAddress").is_null());
+    machine->set_setting("ip_addresses", "192.168.1.5,10.0.0.2");
+    adapters = services.exec_query(wql);
+    EXPECT_EQ(adapters[0]->get("IPAddress"), Variant(base::Array{Variant("192.168.1.5"), Variant("10.0.0.2")}));
+}
+
+TEST_F(Wmi, PutWritesTheQuotaStateOfTheVolumeItNames) {
+    machine->add_drive('d');
+    auto services = connect(*machine, "winmgmts:{impersonationLevel=impersonate}!\\\\.\\root\\cimv2");
+    // The closing backslash doubled, as a WQL text needs it.
+    auto found = services.exec_query("Select * from Win32_QuotaSetting Where VolumePath = 'D:\\\\'");
+    ASSERT_EQ(found.size(), 1u);
+    found[0]->set("State", int16_t{2});
+    services.put(*found[0]);
+    EXPECT_EQ(base::to_text(services.get("Win32_QuotaSetting.VolumePath='D:\\\\'")->get("State")), "2");
+    EXPECT_EQ(base::to_text(services.get("Win32_QuotaSetting.VolumePath='C:\\\\'")->get("State")), "0");
+
+    found[0]->set("State", int32_t{3});
+    EXPECT_EQ(error_of([&] { services.put(*found[0]); }), errors::invalid_parameter);
+    found[0]->set("VolumePath", "Q:\\");
+    found[0]->set("State", int32_t{0});
+    EXPECT_EQ(error_of([&] { services.put(*found[0]); }), errors::not_found);
+    EXPECT_EQ(error_of([&] { services.put(*services.exec_query("Select * from Win32_OperatingSystem")[0]); }),
+              errors::not_supported);
+    machine::add_fault_rule(machine->store(), {0, "wmi", "Put_", "Win32_QuotaSetting*", 5, "refused"});
+    EXPECT_EQ(error_of([&] { services.put(*services.exec_query("Select * from Win32_QuotaSetting")[0]); }), 5);
+}
+
 }  // namespace
 }  // namespace vestra::platform::wmi

@@ -1,0 +1,41 @@
+#pragma once
+// Pieces the two framed windows share: a text box that reports mouse presses,
+// the red note label, the window's fixed frame and its closing rule.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+#include <string_view>
+
+namespace vestra::setup::widgets {
+
+class PressableLineEdit : public QLineEdit {
+public:
+    PressableLineEdit(const char* name, std::function<void()> on_press, QWidget* parent);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> on_press_;
+};
+
+QLabel* note_label(const char* name, std::string_view text, QWidget* parent);
+QPushButton* button(const char* name, std::string_view text, std::function<void()> on_click, QWidget* parent);
+
+// A window with a fixed single border, a minimise button and no maximise
+// button; closing it by its close box runs `on_close` (the program ends).
+class FixedWindow : public QWidget {
+public:
+    FixedWindow(const char* name, std::string_view caption, int width_twips, int height_twips,
+                std::function<void()> on_close);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<void()> on_close_;
+};
+
+}  // namespace vestra::setup::widgets

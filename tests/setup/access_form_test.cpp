@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "frame/md5/md5.h"
+#include "platform/machine/fault_rules.h"
+#include "setup/access_form.h"
+#include "setup/startup.h"
+#include "setup/texts.h"
+#include "setup_fixture.h"
+#include "vestra_build_config.h"
+
+namespace vestra::testing {
+namespace {
+
+using setup::Icon;
+namespace texts = setup::texts;
+
+std::string md5_of(const std::string& text) {
+    frame::md5::Md5 m;
+    return frame::md5::digest(m, text);
+}
+
+class AccessForm : public SetupMachine {
+protected:
+    setup::AccessForm form{tool};
+    setup::Startup startup{tool, form};
+};
+
+TEST_F(AccessForm, StartupPicksTheWindowByTheLockFileAndFillsTheForm) {
+    const std::string address_digest = md5_of("10.0.0.9");
+    const struct {
+        const char* access_file;  // nullptr: none
+        bool lock;
+        std::string master;
+        bool masked;
+        const char* shown;
+    } cases[] = {
+        {nullptr, false, "允许所有IP访问", false, "show softsetup"},
+        {nullptr, true, "允许所有IP访问", false, "show clientform"},
+        {"&D&All_IP", true, "允许所有IP访问", false, "show clientform"},
+        {"&D&all_ip", true, "all_ip", true, "show clientform"},  // exact case only
+        {"", true, "允许所有IP访问", false, "show clientform"},  // too short: as if absent
+        {"&D", false, "允许所有IP访问", false, "show softsetup"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(folder / "pi_config.ini");
+        std::filesystem::remove(folder / "vestrahost.look");
+        if (c.access_file) write("pi_config.ini", c.access_file);
+        if (c.lock) write("vestrahost.look", "x");
+        desktop.events.clear();
+        setup::Startup once{tool, form};
+        form.set_password("typed before");
+        once.timer();
+        EXPECT_EQ(desktop.events, (std::vector<std::string>{c.shown, "hide LoadExe"})) << c.access_file;
+        EXPECT_FALSE(once.timer_enabled());
+        EXPECT_EQ(form.master(), c.master) << (c.access_file ? c.access_file : "none");
+        EXPECT_EQ(form.master_masked(), c.masked);
+        EXPECT_EQ(form.password(), "");
+    }
+    write("pi_config.ini", "&D&" + address_digest);
+    startup.timer();
+    EXPECT_EQ(form.master(), address_digest);
+    EXPECT_TRUE(form.master_masked());
+}
+
+TEST_F(AccessForm, SetChecksThePasswordFirstThenTheAddressParts) {
+    const std::string digest = md5_of(std::string(VESTRA_ACCESS_SALT) + "pw");
+    const struct {
+        std::string master, password;
+        std::string message;
+        std::string written;  // "" when nothing is written
+    } cases[] = {
+        {"1.2.3", "", std::string(texts::kPasswordMissing), ""},
+        {"1.2.3", "pw", std::string(texts::kMasterMalformed), ""},
+        {"1.2.3.4.5", "pw", std::string(texts::kMasterMalformed), ""},
+        {"10.0.0.9", "pw", std::string(texts::kAccessSaved), "&" + digest + "&" + md5_of("10.0.0.9")},
+        {"a.b.c.d", "pw", std::string(texts::kAccessSaved), "&" + digest + "&" + md5_of("a.b.c.d")},
+        {" 10.0.0.9", "pw", std::string(texts::kAccessSaved), "&" + digest + "&" + md5_of(" 10.0.0.9")},
+        {"", "pw", std::string(texts::kAccessSaved), "&" + digest + "&All_IP"},
+        {"允许所有IP访问", "pw", std::string(texts::kAccessSaved), "&" + digest + "&All_IP"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(folder / "pi_config.ini");
+        desktop.messages.clear();
+        form.set_master(c.master);
+        form.set_password(c.password);
+        form.set();
+        const Icon icon = c.written.empty() ? Icon::information : Icon::none;
+        EXPECT_EQ(desktop.messages, (std::vector<Shown>{{c.message, icon}})) << c.master;
+        EXPECT_EQ(std::filesystem::exists(folder / "pi_config.ini"), !c.written.empty()) << c.master;
+        if (!c.written.empty()) {
+            EXPECT_EQ(read("pi_config.ini"), c.written) << c.master;
+        }
+        EXPECT_EQ(form.master(), c.master);  // the window keeps the typed values
+    }
+    EXPECT_EQ(desktop.events, std::vector<std::string>{});
+}
+
+TEST_F(AccessForm, TheFileIsOneLineForItsOwnerOnlyAndReplacedWhole) {
+    write("pi_config.ini", "an older and much longer content than the new line will be, with a line end\r\n");
+    form.set_master("");
+    form.set_password("密码");
+    form.set();
+    const std::string text = read("pi_config.ini");
+    ASSERT_EQ(text.size(), 1 + 32 + 1 + 6);
+    EXPECT_EQ(text.front(), '&');
+    EXPECT_EQ(std::count(text.begin(), text.end(), '&'), 2);
+    EXPECT_EQ(text.find_first_not_of("0123456789ABCDEF", 1), 33u);
+    // The password's digest is of its bytes in the ANSI code page (GBK).
+    EXPECT_EQ(text.substr(1, 32), md5_of(std::string(VESTRA_ACCESS_SALT) + "\xC3\xDC\xC2\xEB"));
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "pi_config.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);  // no temporary left
+}
+
+TEST_F(AccessForm, AFailedWriteShowsTheErrorAndEndsLeavingTheOldFile) {
+    write("pi_config.ini", "&OLD&All_IP");
+    platform::machine::add_fault_rule(machine->store(), {0, "fs", "write", "*pi_config.ini", 70, "Permission denied"});
+    form.set_password("pw");
+    form.set();
+    EXPECT_EQ(desktop.messages, (std::vector<Shown>{{"错误号: 70\nPermission denied", Icon::critical}}));
+    EXPECT_EQ(desktop.events, std::vector<std::string>{"quit"});
+    EXPECT_EQ(read("pi_config.ini"), "&OLD&All_IP");
+}
+
+TEST_F(AccessForm, MousePressesClearThePlaceholderOrAStoredDigest) {
+    const std::string stored = md5_of("10.0.0.9");
+    write("pi_config.ini", "&D&" + stored);
+    write("vestrahost.look", "x");
+    startup.timer();
+    // Set without touching the masked digest: it has no dots.
+    form.set_password("pw");
+    form.set();
+    EXPECT_EQ(desktop.messages.back().text, texts::kMasterMalformed);
+    form.press_master();
+    EXPECT_EQ(form.master(), "");
+    EXPECT_FALSE(form.master_masked());
+    form.press_password();  // an empty address gets the placeholder back
+    EXPECT_EQ(form.master(), "允许所有IP访问");
+    form.press_master();
+    EXPECT_EQ(form.master(), "");
+
+    const struct {
+        std::string before, after;
+    } presses[] = {
+        {"10.0.0.9", "10.0.0.9"},
+        {std::string(31, 'x'), std::string(31, 'x')},
+        {std::string(32, 'x'), ""},
+        {std::string(33, 'x'), std::string(33, 'x')},
+        {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二", ""},  // 32 characters, 96 bytes
+    };
+    for (const auto& p : presses) {
+        form.set_master(p.before);
+        form.press_master();
+        EXPECT_EQ(form.master(), p.after) << p.before;
+    }
+    form.set_master("1.2.3.4");
+    form.press_password();
+    EXPECT_EQ(form.master(), "1.2.3.4");
+}
+
+TEST_F(AccessForm, TheSiteButtonOpensTheProductSite) {
+    form.open_site();
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened[0].first, setup::Window::access);
+    EXPECT_EQ(desktop.opened[0].second, "http://site.example/");
+}
+
+}  // namespace
+}  // namespace vestra::testing

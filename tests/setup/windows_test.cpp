@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "setup/texts.h"
+#include "setup/widgets/access_window.h"
+#include "setup/widgets/load_window.h"
+#include "setup/widgets/style.h"
+#include "setup/widgets/wizard_window.h"
+#include "setup_fixture.h"
+
+// fontconfig keeps its caches for the life of the process; LeakSanitizer would
+// report them at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace vestra::testing {
+namespace {
+
+using setup::widgets::qt_text;
+
+// One offscreen application for the whole program.
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "test_setup";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto* a = new QApplication(argc, argv);
+        QApplication::setStyle(new setup::widgets::StarPasswordStyle);
+        QApplication::setFont(setup::widgets::tool_font());
+        return a;
+    }();
+    return *app;
+}
+
+// Saves the window as the user would see it, for a look by eye.
+void save_screenshot(QWidget& window, const char* name) {
+    window.show();
+    QApplication::processEvents();
+    std::filesystem::create_directories(VESTRA_SCREENSHOT_DIR);
+    const QString file = QString(VESTRA_SCREENSHOT_DIR "/") + name + ".png";
+    EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+}
+
+template <typename T>
+T* child(QWidget& window, const char* name) {
+    T* found = window.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+class Windows : public SetupMachine {
+protected:
+    void SetUp() override {
+        application();
+        SetupMachine::SetUp();
+    }
+    setup::AccessForm form{tool};
+    setup::Startup startup{tool, form};
+    setup::Wizard wizard{tool};
+};
+
+TEST_F(Windows, LoadWindowFiresOnceAndShowsTheWizardWithoutALockFile) {
+    setup::widgets::LoadWindow load(startup);
+    EXPECT_EQ(load.size(), QSize(274, 58));
+    EXPECT_TRUE(load.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(child<QLabel>(load, "Label1")->text(), qt_text(setup::texts::kLoading));
+    save_screenshot(load, "LoadExe");
+    QEventLoop loop;
+    QTimer::singleShot(400, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(desktop.events, (std::vector<std::string>{"show softsetup", "hide LoadExe"}));
+}
+
+TEST_F(Windows, AccessWindowMasksThePasswordAndAStoredDigest) {
+    write("pi_config.ini", "&D&0123456789ABCDEF0123456789ABCDEF");
+    form.load();
+    setup::widgets::AccessWindow window(form, [] {});
+    EXPECT_EQ(window.windowTitle(), qt_text(setup::texts::kAccessCaption));
+    EXPECT_EQ(child<QGroupBox>(window, "Frame1")->title(), "被控参数设置");
+    auto* master = child<QLineEdit>(window, "Text3");
+    auto* password = child<QLineEdit>(window, "Text4");
+    EXPECT_EQ(master->displayText(), QString(32, '*'));
+    password->setText("secret");
+    EXPECT_EQ(password->displayText(), "******");
+    EXPECT_TRUE(child<QPushButton>(window, "Command1")->isDefault());
+    save_screenshot(window, "clientform");
+
+    // The window forwards to its presenter: Set with the digest untouched fails.
+    child<QPushButton>(window, "Command1")->click();
+    EXPECT_EQ(desktop.messages.back().text, setup::texts::kMasterMalformed);
+    master->setText("10.0.0.9");
+    child<QPushButton>(window, "Command1")->click();
+    EXPECT_EQ(desktop.messages.back().text, setup::texts::kAccessSaved);
+    EXPECT_EQ(read("pi_config.ini").size(), 1 + 32 + 1 + 32u);
+}
+
+TEST_F(Windows, WizardWindowShowsItsFieldsAndRunsTheWizard) {
+    setup::widgets::WizardWindow window(wizard, [] {});
+    EXPECT_EQ(window.windowTitle(), "被控端安装设置");
+    EXPECT_EQ(child<QLineEdit>(window, "IPPROD")->text(), "999");
+    EXPECT_TRUE(child<QRadioButton>(window, "Option2")->isChecked());
+    EXPECT_EQ(child<QLabel>(window, "info")->text(), qt_text(setup::texts::kWizardNote));
+    child<QLineEdit>(window, "user")->setText("vestrapage");
+    child<QLineEdit>(window, "password")->setText("page-pass");
+    EXPECT_EQ(child<QLineEdit>(window, "password")->displayText(), "*********");
+    save_screenshot(window, "softsetup");
+
+    child<QPushButton>(window, "Command1")->click();  // no AppCLISID.ini yet
+    EXPECT_EQ(desktop.messages.back().text, setup::texts::kParamsMissing);
+    params();
+    child<QPushButton>(window, "Command1")->click();
+    EXPECT_EQ(desktop.events, (std::vector<std::string>{"hide softsetup", "show clientform"}));
+    EXPECT_FALSE(child<QPushButton>(window, "Command1")->isEnabled());
+    EXPECT_EQ(child<QLabel>(window, "info")->text(), qt_text(setup::texts::kFinished));
+    save_screenshot(window, "softsetup-finished");
+}
+
+}  // namespace
+}  // namespace vestra::testing
