@@ -38,7 +38,12 @@ std::vector<std::string> TwoServers::env(const std::string& side) const {
 void TwoServers::install(const std::string& side, const std::string& module) {
     const fs::path folder = dir / side / "component";
     fs::create_directories(folder);
-    fs::copy_file(fs::path(VESTRA_COMPONENT_BUILD_DIR) / module, folder / module);
+    // A link, not a copy: sanitizer builds of the module are large and many
+    // of these fixtures run at once.
+    const fs::path built = fs::path(VESTRA_COMPONENT_BUILD_DIR) / module;
+    std::error_code linked;
+    fs::create_hard_link(built, folder / module, linked);
+    if (linked) fs::copy_file(built, folder / module);
     ASSERT_EQ(run_tool({kBin + "/vestra-machine", "init", (dir / side / "machine").string()}).status, 0);
     const Finished reg = run_tool({kBin + "/vestractl", "--register", (folder / module).string()}, env(side));
     ASSERT_EQ(reg.status, 0) << reg.err;
