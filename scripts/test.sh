@@ -13,5 +13,5 @@ if [ "${VESTRA_SKIP_ASAN:-}" != 1 ]; then
 fi
 # The fuzz targets, briefly, on their seed corpora (long runs: scripts/fuzz.sh).
 if [ "${VESTRA_SKIP_FUZZ:-}" != 1 ]; then
-  scripts/fuzz.sh 30
+  scripts/fuzz.sh --jobs "$jobs" 30
 fi
