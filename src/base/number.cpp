@@ -8,23 +8,53 @@
 namespace vestra::base {
 namespace {
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// "&H" + hex digits or "&O" + octal digits, read as an unsigned value.
+std::optional<double> parse_prefixed(std::string_view digits, int base) {
+    if (digits.empty() || digits.size() > (base == 16 ? 16u : 22u)) return std::nullopt;
+    uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return static_cast<double>(value);
+}
+
+// Sign, digits with an optional fraction, an optional exponent ("e" or "d").
 std::optional<double> parse_decimal(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t mantissa = i;
+    size_t digits = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && is_digit(text[i]); ++i) ++digits;
+    if (digits == 0) return std::nullopt;
+    std::string number(text.substr(mantissa, i - mantissa));
+    if (i < text.size() && std::string_view("eEdD").find(text[i]) != std::string_view::npos) {
+        number += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+        const size_t exponent = i;
+        for (; i < text.size() && is_digit(text[i]); ++i) number += text[i];
+        if (i == exponent) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return std::nullopt;
+    return text.front() == '-' ? -value : value;
+}
+
+// A text that reads as a number, as the scripting runtime reads it.
+std::optional<double> parse_number(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    // Plain decimal notation only: digits, an optional sign and one point.
-    bool digit = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) digit = true;
-        else if (!(c == '-' && i == 0) && c != '.') return std::nullopt;
+    if (text.size() >= 2 && text[0] == '&') {
+        if (text[1] == 'h' || text[1] == 'H') return parse_prefixed(text.substr(2), 16);
+        if (text[1] == 'o' || text[1] == 'O') return parse_prefixed(text.substr(2), 8);
+        return std::nullopt;
     }
-    if (!digit) return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return parse_decimal(text);
 }
 
 }  // namespace
@@ -35,7 +65,7 @@ std::optional<double> number_of(const Variant& value) {
     if (value.is<int32_t>()) return value.get<int32_t>();
     if (value.is<double>()) return value.get<double>();
     if (value.is<bool>()) return value.get<bool>() ? -1.0 : 0.0;
-    if (value.is<std::string>()) return parse_decimal(value.get<std::string>());
+    if (value.is<std::string>()) return parse_number(value.get<std::string>());
     return std::nullopt;
 }
 

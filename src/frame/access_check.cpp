@@ -33,7 +33,12 @@ bool same_secret(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::optional<int32_t> access_check(Session& session, const base::Variant& serverip, const base::Variant& serverpass) {
-    const auto bytes = platform::fs::read_host_file(session.component_folder() / kAccessFileName);
+    // Anything but a readable regular file is no access file.
+    std::optional<std::string> bytes;
+    try {
+        bytes = platform::fs::read_host_file(session.component_folder() / kAccessFileName);
+    } catch (const base::Error&) {
+    }
     if (!bytes) return kAccessFileMissing;
     const int code_page = session.machine().code_page();
     const std::vector<std::string> fields = parse_access_file(base::from_ansi(*bytes, code_page));

@@ -1,10 +1,37 @@
 #include "frame/forward.h"
 
+#include "base/codepage.h"
 #include "frame/access_file.h"
 #include "frame/build_settings.h"
 #include "frame/open_url.h"
 
 namespace vestra::frame {
+namespace {
+
+// Bytes that a field cannot carry raw: "%" (the page decodes escapes), "#" (it would
+// end the URL), "+" (form decoders read a blank), "?", blanks and other control
+// bytes, and bytes over 127.
+bool escaped_in_field(unsigned char c) { return c == '%' || c == '#' || c == '+' || c == '?' || c <= ' ' || c >= 0x7F; }
+
+// A field's text in the ANSI code page with those bytes escaped, so the page gets
+// every argument back byte for byte.
+std::string field_of(const Variant& value, int code_page) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : base::to_ansi(base::to_text(value), code_page)) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!escaped_in_field(c)) {
+            out += ch;
+            continue;
+        }
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 0x0F];
+    }
+    return out;
+}
+
+}  // namespace
 
 std::string page_name(std::string_view member) {
     if (member == "AddDomain") return "adddomain";
@@ -22,7 +49,7 @@ std::string forwarded_url(Session& session, std::string_view member, std::span<c
     const std::string webfiletype = base::to_text(frame[2]);
     const std::string bkport = base::to_text(frame[3]);
     std::string url = "http://" + bkwebip + ":" + bkport + "/" + page_name(member) + "." + webfiletype + "?vestrahost=";
-    for (const Variant& arg : own) url += base::to_text(arg) + "_";
+    for (const Variant& arg : own) url += field_of(arg, session.machine().code_page()) + "_";
     url += request_token();
     url += "_";
     url += access_digest(session, bkpass);

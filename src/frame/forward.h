@@ -16,7 +16,9 @@ using base::Variant;
 std::string page_name(std::string_view member);
 // "http://" bkwebip ":" bkport "/" page "." webfiletype "?vestrahost=" fields, the
 // own arguments' text forms, the request token and the access digest joined by "_".
-// Nothing is escaped: the peer splits the raw value at every "_".
+// Each field is its ANSI bytes with "%", "#", "+", "?", blanks, control bytes and
+// bytes over 127 percent-escaped; "_" is not, so the peer splits the decoded value
+// at every "_".
 std::string forwarded_url(Session& session, std::string_view member, std::span<const Variant> own,
                           std::span<const Variant> frame);
 // Sends it and returns the answer text ("" when the request failed).

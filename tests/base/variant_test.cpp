@@ -46,7 +46,15 @@ TEST(VariantNumber, NumbersAndTheirDecimalTextsMatch) {
     } cases[] = {
         {Variant(int16_t{1}), 1},   {Variant("1"), 1},        {Variant(" 42 "), 42},  {Variant("-3"), -3},
         {Variant("2.5"), 2.5},      {Variant(""), std::nullopt}, {Variant("1a"), std::nullopt},
-        {Variant("0x10"), std::nullopt}, {Variant("1e3"), std::nullopt}, {Variant("-"), std::nullopt},
+        {Variant("0x10"), std::nullopt}, {Variant("-"), std::nullopt},
+        // As the scripting runtime reads a text: sign, fraction, exponent, &H and &O.
+        {Variant("1e3"), 1000},     {Variant(" +1.5E-1\t"), 0.15}, {Variant("2D2"), 200}, {Variant(".5"), 0.5},
+        {Variant("5."), 5},         {Variant("&H1F"), 31},    {Variant("&hffff"), 65535}, {Variant("&O17"), 15},
+        {Variant("&H"), std::nullopt}, {Variant("&O8"), std::nullopt}, {Variant("&X1"), std::nullopt},
+        {Variant("-&H1"), std::nullopt}, {Variant("1e"), std::nullopt}, {Variant("e3"), std::nullopt},
+        {Variant("."), std::nullopt}, {Variant("1 2"), std::nullopt}, {Variant("--1"), std::nullopt},
+        {Variant("1e999"), std::nullopt}, {Variant("inf"), std::nullopt}, {Variant("nan"), std::nullopt},
+        {Variant("1,000"), std::nullopt},
         {Variant(), 0},             {Variant(Null{}), std::nullopt}, {Variant(true), -1},
     };
     for (const auto& c : cases) EXPECT_EQ(number_of(c.value), c.number) << to_text(c.value);
@@ -54,6 +62,7 @@ TEST(VariantNumber, NumbersAndTheirDecimalTextsMatch) {
     EXPECT_FALSE(equals_number(Variant("4.5"), 4));
     EXPECT_EQ(whole_number_of(Variant("4.5")), std::nullopt);
     EXPECT_EQ(whole_number_of(Variant("123456789012")), 123456789012LL);
+    EXPECT_EQ(whole_number_of(Variant("1e3")), 1000);
 }
 
 TEST(CodePage, ChineseRoundTripsThroughGbk) {

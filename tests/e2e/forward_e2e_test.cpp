@@ -33,6 +33,11 @@ TEST_F(ForwardEndToEnd, TestconnAnswersByTheAccessFile) {
     EXPECT_EQ(master("testconn", {}).out, "-191085\n");
     access_file("&" + digest + "&" + md5::digest(m, "127.0.0.1"));
     EXPECT_EQ(master("testconn", {}).out, "1\n");
+    // A folder in the access file's place is no access file.
+    const fs::path file = dir / "controlled" / "component" / "pi_config.ini";
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_EQ(master("testconn", {}).out, "-191092\n");
 }
 
 TEST_F(ForwardEndToEnd, UnreachablePageGivesTheEmptyText) {
@@ -55,7 +60,7 @@ TEST_F(ForwardEndToEnd, ServeripIsThePeerAddressNeverAField) {
     access_file("&" + digest + "&" + md5::digest(m, "10.9.9.9"));
     // A forged extra field naming the allowed address changes nothing.
     EXPECT_EQ(platform::inet::http_get("http://127.0.0.1:" + port + "/testconn.asp?vestrahost=10.9.9.9_t_" + digest),
-              std::string("error -2147352562: Wrong number of arguments or invalid property assignment: 'testconn'"));
+              std::string("error -2147352562: the call could not be completed"));
     EXPECT_EQ(platform::inet::http_get("http://127.0.0.1:" + port + "/testconn.asp?vestrahost=t_" + digest + "&serverip=10.9.9.9"),
               "-191083");
 }
@@ -76,7 +81,7 @@ TEST_F(ForwardEndToEnd, WhatThePageCannotCallIsAnsweredAsAnError) {
     ASSERT_EQ(unregistered.status, 0) << unregistered.err;
     const auto answer = platform::inet::http_get("http://127.0.0.1:" + port + "/testconn.asp?vestrahost=t_" + digest);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->rfind("error 429: ", 0), 0u) << *answer;
+    EXPECT_EQ(*answer, "error 429: the call could not be completed");
     EXPECT_EQ(master("testconn", {}).out.rfind("error 429: ", 0), 0u);
 }
 

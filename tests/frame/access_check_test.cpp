@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "frame/call_context.h"
@@ -52,6 +54,8 @@ TEST_F(AccessCheck, FileDecidesWhoIsAdmitted) {
         {"", "10.0.0.9", "", "error 9"},
         {"&&All_IP", "10.0.0.9", "", "-191083"},        // an empty digest admits nobody
         {"&{d}&All_IP", "10.0.0.9", "{d}", "-191083"},  // nor one that is not a digest text
+        {"<folder>", "10.0.0.9", "{D}", "-191092"},       // no readable regular file is no access file
+        {"<fifo>", "10.0.0.9", "{D}", "-191092"},
     };
     auto fill = [&](std::string s) {
         std::string lower = digest;
@@ -62,8 +66,10 @@ TEST_F(AccessCheck, FileDecidesWhoIsAdmitted) {
         return s;
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(component / "pi_config.ini");
-        if (c.file != "-") write_access_file(fill(c.file));
+        std::filesystem::remove_all(component / "pi_config.ini");
+        if (c.file == "<folder>") std::filesystem::create_directory(component / "pi_config.ini");
+        else if (c.file == "<fifo>") ASSERT_EQ(::mkfifo((component / "pi_config.ini").c_str(), 0600), 0);
+        else if (c.file != "-") write_access_file(fill(c.file));
         EXPECT_EQ(testconn(c.ip, fill(c.pass)), c.result) << "file '" << c.file << "' pass " << c.pass << " ip " << c.ip;
     }
 }

@@ -54,10 +54,17 @@ TEST_F(Forward, RequestsCarryTheOwnArgumentsTokenAndDigest) {
     }
 }
 
-TEST_F(Forward, TextsArriveAsTheirAnsiBytesUnescaped) {
-    forwarded("deldomain", {Variant("7"), Variant("中文 #&?%.com")});
-    EXPECT_EQ(testing::percent_decoded(last_target()),
-              "/deldomain.asp?vestrahost=7_" + base::to_ansi("中文 #&?%.com") + "_" + tail);
+TEST_F(Forward, TextsArriveAsTheirAnsiBytes) {
+    // Escapes and "+" are the caller's text, never decoded on the way; "#" never
+    // cuts the query short.
+    for (const char* text : {"中文 #&?%.com", "%41+%2B", "a#b", "x?y=1"}) {
+        SCOPED_TRACE(text);
+        forwarded("deldomain", {Variant("7"), Variant(text)});
+        const std::string target = last_target();
+        EXPECT_EQ(target.find_first_of("#+ "), std::string::npos) << target;
+        EXPECT_EQ(testing::percent_decoded(target),
+                  "/deldomain.asp?vestrahost=7_" + base::to_ansi(text) + "_" + tail);
+    }
 }
 
 TEST_F(Forward, EmptyPortAndTypeStillSend) {
@@ -71,7 +78,7 @@ TEST_F(Forward, OnlyBkwebipIsNeededToBuildTheRequest) {
     const std::vector<Variant> frame{Variant("10.1.2.3"), Variant(), Variant(), Variant()};
     const std::vector<Variant> own{Variant(base::Null{}), Variant(0.5), Variant(*base::make_date({2026, 1, 2, 3, 4, 5}))};
     EXPECT_EQ(forwarded_url(session, "iisstate", own, frame),
-              "http://10.1.2.3:/iisstate.?vestrahost=_0.5_2026/1/2 3:04:05_" + std::string(VESTRA_REQUEST_TOKEN) + "_" +
+              "http://10.1.2.3:/iisstate.?vestrahost=_0.5_2026/1/2%203:04:05_" + std::string(VESTRA_REQUEST_TOKEN) + "_" +
                   reference_digest(""));
 }
 
@@ -103,9 +110,19 @@ TEST_F(Forward, EmptyBkwebipRunsHereAndSendsNothing) {
 
 TEST_F(Forward, OpenUrlIsAPlainHelper) {
     server.answer("hello");
-    const auto r = call("OpenURL", {Variant("http://127.0.0.1:" + std::to_string(server.port()) + "/x y")});
-    EXPECT_EQ(base::to_text(r.value), "hello");
-    EXPECT_EQ(last_target(), "/x%20y");
+    // The caller's URL as HTTP clients send it: encoded once, no fragment.
+    const std::pair<const char*, const char*> cases[] = {
+        {"/x y", "/x%20y"},
+        {"/a%20b?q=%41+1", "/a%20b?q=%41+1"},
+        {"/page?q=1#part", "/page?q=1"},
+        {"/#top", "/"},
+    };
+    for (const auto& [sent, target] : cases) {
+        SCOPED_TRACE(sent);
+        const auto r = call("OpenURL", {Variant("http://127.0.0.1:" + std::to_string(server.port()) + sent)});
+        EXPECT_EQ(base::to_text(r.value), "hello");
+        EXPECT_EQ(last_target(), target);
+    }
 }
 
 }  // namespace

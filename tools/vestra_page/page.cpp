@@ -12,8 +12,10 @@ namespace {
 
 Answer not_found() { return Answer{404, "not found", "text/plain"}; }
 
+// The number only, with a fixed text: a description can name host paths or other
+// detail of this server, and the caller may not even have passed the access check.
 Answer failed(const base::Error& e) {
-    return Answer{500, "error " + std::to_string(e.number()) + ": " + e.description(), "text/html"};
+    return Answer{500, "error " + std::to_string(e.number()) + ": the call could not be completed", "text/html"};
 }
 
 // A listener on "::" sees an IPv4 master as "::ffff:a.b.c.d"; the access file holds

@@ -47,7 +47,8 @@ LineChange key_value(std::string_view key, std::function<std::string()> value) {
 Variant genekstwoservu(CallContext& call, Variant& ftpuser, Variant& password, Variant& spacenum, Variant& path,
                        Variant& servpath, Variant& sdomain) {
     const std::string name = to_text(ftpuser), base_folder = to_text(path), domain = to_text(sdomain);
-    if (!account_name_ok(name) || !base_folder_ok(base_folder) || !domain_folder_ok(domain)) return answer(false);
+    if (!account_name_ok(name) || !access_list_folder_ok(base_folder) || !domain_folder_ok(domain))
+        return answer(false);
     namespace placeholder = account_ini_placeholders;
     return answer(add_account_file(call.machine(), account_file(to_text(servpath), domain, name), [&] {
         const auto now = base::make_date(platform::machine::local_time(call.machine().now())).value_or(base::Date{});

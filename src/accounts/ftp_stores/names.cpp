@@ -24,6 +24,10 @@ bool base_folder_ok(std::string_view path) {
     return path.find_first_of(std::string_view("\r\n\0|", 4)) == std::string_view::npos;
 }
 
+bool access_list_folder_ok(std::string_view path) {
+    return base_folder_ok(path) && path.find(',') == std::string_view::npos;
+}
+
 bool account_number_ok(std::string_view numid) {
     return !numid.empty() && std::all_of(numid.begin(), numid.end(), is_digit);
 }

@@ -14,6 +14,9 @@ bool domain_folder_ok(std::string_view sdomain);
 // The base folder goes into lines and "|"-separated fields that the FTP server
 // trusts: no CR, LF, NUL or "|".
 bool base_folder_ok(std::string_view path);
+// The same for the account-ini store, whose "AccessList0=/,<home>,<rights>,..."
+// line splits at ",": a "," in the folder would widen the account's rights.
+bool access_list_folder_ok(std::string_view path);
 // Decimal digits only, at least one.
 bool account_number_ok(std::string_view numid);
 

@@ -13,7 +13,7 @@ namespace {
 // Never replaced nor removed, unlike the store files it guards.
 std::string lock_of_folder(std::string_view folder) { return std::string(folder) + "\\accounts.lock"; }
 
-// Another call may have made the folder since it was found missing.
+// Another call may have made the folder (in any letter case) since it was found missing.
 void create_last_level(Machine& machine, const std::string& folder) {
     try {
         fs::create_folder(machine, folder);
@@ -35,6 +35,7 @@ bool rewrite_ini_store(Machine& machine, std::string_view servpath,
 
 bool add_account_file(Machine& machine, const AccountFile& account, const std::function<std::string()>& bytes) {
     if (!fs::folder_exists(machine, account.folder)) create_last_level(machine, account.folder);
+    fs::StoreLock lock(machine, lock_of_folder(account.folder));
     if (fs::file_exists(machine, account.path)) return false;
     return fs::create_new_file(machine, account.path, bytes(), store_file_mode);
 }

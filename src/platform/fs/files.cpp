@@ -9,6 +9,8 @@
 
 #include "base/codepage.h"
 #include "platform/fs/attribute_marks.h"
+#include "platform/fs/entry_steps.h"
+#include "platform/fs/folder_lock.h"
 #include "platform/fs/quota_ledger.h"
 #include "platform/fs/resolve.h"
 #include "platform/fs/temp_file.h"
@@ -121,31 +123,25 @@ void replace_text_file(Machine& machine, std::string_view path, std::string_view
 void create_folder(Machine& machine, std::string_view path) {
     check(machine, "create_folder", path);
     const Located item = locate(machine, path);
-    if (stat_item(item)) fail(errors::file_already_exists);
-    if (::mkdirat(item.parent.get(), item.name.c_str(), 0755) != 0) fail_errno(errno);
+    if (item.drive_root) fail(errors::file_already_exists);
+    // The look-up and the creation are one step under the folder's lock.
+    const FolderLock lock(item.parent.get());
+    if (find_entry(item.parent.get(), item.given)) fail(errors::file_already_exists);
+    if (::mkdirat(item.parent.get(), item.given.c_str(), 0755) != 0) fail_errno(errno);
 }
 
 void delete_file(Machine& machine, std::string_view path, bool force) {
     check(machine, "delete", path);
     const Located item = locate(machine, path);
-    const auto st = stat_item(item);
-    if (!st || S_ISDIR(st->st_mode)) fail(base::errors::file_not_found);
-    if (S_ISREG(st->st_mode) && !force && (read_marks(item.parent.get(), item.name) & attribute::read_only))
-        fail(errors::permission_denied);
-    if (::unlinkat(item.parent.get(), item.name.c_str(), 0) != 0) fail_errno(errno);
+    if (item.drive_root) fail(base::errors::file_not_found);
+    delete_entry(item.parent.get(), item.name, force);
 }
 
 void remove_folder(Machine& machine, std::string_view path) {
     check(machine, "remove_folder", path);
     const Located item = locate(machine, path);
     if (item.drive_root) fail(errors::permission_denied);
-    const auto st = stat_item(item);
-    if (!st || !S_ISDIR(st->st_mode)) fail(base::errors::path_not_found);
-    if (read_marks(item.parent.get(), item.name) & attribute::read_only) fail(errors::permission_denied);
-    if (::unlinkat(item.parent.get(), item.name.c_str(), AT_REMOVEDIR) != 0) {
-        if (errno == ENOTEMPTY || errno == EEXIST) fail(errors::path_file_access);
-        fail_errno(errno);
-    }
+    remove_folder_entry(item.parent.get(), item.name);
 }
 
 uint32_t attributes(Machine& machine, std::string_view path) {
@@ -162,10 +158,39 @@ uint32_t attributes(Machine& machine, std::string_view path) {
 void set_attributes(Machine& machine, std::string_view path, uint32_t marks) {
     check(machine, "set_attributes", path);
     const Located item = locate(machine, path);
-    const auto st = stat_item(item);
-    if (!st) fail(base::errors::file_not_found);
-    if (!S_ISDIR(st->st_mode) && !S_ISREG(st->st_mode)) return;
-    write_marks(item.parent.get(), item.name, marks, item.drive_root);
+    set_entry_marks(item.parent.get(), item.name, marks, item.drive_root);
 }
+
+namespace detail {
+
+void delete_entry(int folder_fd, const std::string& name, bool force) {
+    struct stat st;
+    if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+        fail(base::errors::file_not_found);
+    if (S_ISREG(st.st_mode) && !force && (read_marks(folder_fd, name) & attribute::read_only))
+        fail(errors::permission_denied);
+    if (::unlinkat(folder_fd, name.c_str(), 0) != 0) fail_errno(errno);
+}
+
+void remove_folder_entry(int folder_fd, const std::string& name) {
+    struct stat st;
+    if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+        fail(base::errors::path_not_found);
+    if (read_marks(folder_fd, name) & attribute::read_only) fail(errors::permission_denied);
+    if (::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) != 0) {
+        if (errno == ENOTEMPTY || errno == EEXIST) fail(errors::path_file_access);
+        fail_errno(errno);
+    }
+}
+
+void set_entry_marks(int folder_fd, const std::string& name, uint32_t marks, bool follow) {
+    struct stat st;
+    if (::fstatat(folder_fd, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        fail(base::errors::file_not_found);
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return;
+    write_marks(folder_fd, name, marks, follow);
+}
+
+}  // namespace detail
 
 }  // namespace vestra::platform::fs

@@ -75,7 +75,8 @@ void replace_file(Machine& machine, std::string_view path, std::string_view byte
 void replace_text_file(Machine& machine, std::string_view path, std::string_view text, unsigned mode = 0644);
 
 // Makes one folder ("create_folder"); its parent must exist (76); an existing
-// file or folder of that name raises 58.
+// file or folder of that name in any letter case raises 58. The look-up and the
+// creation are one step under the parent folder's lock.
 void create_folder(Machine& machine, std::string_view path);
 
 // Deletes a file or a link ("delete"); a folder or missing item raises 53, a

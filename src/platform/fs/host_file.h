@@ -9,7 +9,8 @@
 
 namespace vestra::platform::fs {
 
-// The whole file's bytes; nullopt when it does not exist. Other read failures raise.
+// The whole file's bytes; nullopt when it does not exist or is no regular file (a
+// folder, a device). Other read failures raise.
 std::optional<std::string> read_host_file(const std::filesystem::path& path);
 // Replaces the file whole: written and flushed beside it, then renamed over it,
 // so a reader or a crash never leaves it half written. Fault rule: layer "fs",

@@ -26,9 +26,11 @@ private:
 };
 
 // Creates the file `path` holding `bytes` with permission bits `mode`, unless an
-// entry of that name exists (false, nothing touched). The bytes are written and
-// flushed to a temporary file in the same folder first and then linked in under
-// the name, so a reader never sees the file half written. Directory quotas
+// entry of that name exists in any letter case (false, nothing touched). The
+// bytes are written and flushed to a temporary file in the same folder first;
+// the look-up and the link under the name are then one step under the folder's
+// lock, so a reader never sees the file half written and two creators of one
+// name in two letter cases never both succeed. Directory quotas
 // apply as to every write. Fault rule: layer "fs", operation "write", checked
 // just before the file appears. Raises 76 when the folder is missing.
 bool create_new_file(machine::Machine& machine, std::string_view path, std::string_view bytes, unsigned mode);

@@ -1,12 +1,17 @@
 #include "platform/fs/temp_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "platform/fs/attribute_marks.h"
 #include "platform/fs/resolve.h"
@@ -14,17 +19,54 @@
 namespace vestra::platform::fs::detail {
 namespace {
 
+constexpr std::string_view kPrefix = ".~vestra-";
+constexpr std::string_view kSuffix = ".tmp";
+
+// ".~vestra-<pid>-<random>.tmp": the writer's process id tells a later writer
+// whether the file is still being written.
 std::string temp_name() {
     uint64_t random = 0;
     if (::getrandom(&random, sizeof random, 0) != sizeof random) random ^= static_cast<uint64_t>(::getpid());
-    char name[40];
-    std::snprintf(name, sizeof name, ".~vestra-%016llx.tmp", static_cast<unsigned long long>(random));
+    char name[64];
+    std::snprintf(name, sizeof name, "%.*s%ld-%016llx%.*s", static_cast<int>(kPrefix.size()), kPrefix.data(),
+                  static_cast<long>(::getpid()), static_cast<unsigned long long>(random),
+                  static_cast<int>(kSuffix.size()), kSuffix.data());
     return name;
+}
+
+// The writer of a temporary file name; nullopt for any other name.
+std::optional<pid_t> writer_of(std::string_view name) {
+    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return std::nullopt;
+    name.remove_prefix(kPrefix.size());
+    long pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec != std::errc() || end == name.data() || *end != '-' || pid <= 0) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+bool is_dead(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Removes the temporary files that writers killed part way left in the folder.
+// Only a dead writer's file goes, so no lock is needed against live ones.
+void remove_dead_writers_files(int folder_fd) {
+    const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    const pid_t self = ::getpid();
+    while (const dirent* e = ::readdir(dir)) {
+        const auto writer = writer_of(e->d_name);
+        if (writer && *writer != self && is_dead(*writer)) ::unlinkat(folder_fd, e->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
 
 TempFile::TempFile(int folder_fd) : folder_fd_(folder_fd) {
+    remove_dead_writers_files(folder_fd_);
     for (int attempt = 0; fd_ < 0; ++attempt) {
         name_ = temp_name();
         fd_ = ::openat(folder_fd_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -88,9 +130,11 @@ void TempFile::rename_to(const std::string& name) {
 
 bool TempFile::link_as(const std::string& name) {
     // linkat never replaces an entry: of two creators exactly one wins.
-    if (::linkat(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) == 0) return true;
-    if (errno != EEXIST) fail_errno(errno);
-    return false;
+    const bool linked = ::linkat(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) == 0;
+    if (!linked && errno != EEXIST) fail_errno(errno);
+    ::unlinkat(folder_fd_, name_.c_str(), 0);
+    name_.clear();
+    return linked;
 }
 
 }  // namespace vestra::platform::fs::detail

@@ -1,6 +1,8 @@
 #pragma once
 // Inside the fs layer: a new file's content written beside its target under a
-// temporary name, then renamed over it, so a reader never sees half a file.
+// temporary name, then renamed over it, so a reader never sees half a file. The
+// name carries the writer's process id: each new temporary file first removes
+// those of writers that died part way in the same folder.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +25,8 @@ public:
     void finish(unsigned mode, uint32_t marks, bool sync);
     // Renames it over `name` in the same folder.
     void rename_to(const std::string& name);
-    // Links it in as `name` unless an entry of that name exists (false).
+    // Links it in as `name` unless an entry of exactly that name exists (false),
+    // then drops the temporary name.
     bool link_as(const std::string& name);
 
 private:

@@ -24,30 +24,31 @@ bool curl_ready() {
     return ready;
 }
 
-// Bytes that may stand raw in a path or query. Left out on purpose: '%' (the caller
-// never pre-encodes), '#' (it would cut the query short as a fragment) and '+' (form
-// decoders read it as a space).
+// Bytes that may stand raw in a path or query. '%' stands as it is: a caller's URL
+// may be encoded already, and is never encoded twice; '+' keeps whatever meaning
+// the caller gave it.
 bool stands_raw(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
         case '-': case '.': case '_': case '~':
         case ':': case '/': case '?': case '@':
         case '!': case '$': case '&': case '\'': case '(': case ')':
-        case '*': case ',': case ';': case '=':
+        case '*': case ',': case ';': case '=': case '%': case '+':
             return true;
         default:
             return false;
     }
 }
 
-// Scheme, host and port stay as they are; everything after them is encoded byte by byte.
+// Scheme, host and port stay as they are; a "#" fragment is dropped, as HTTP clients
+// never send it; the rest is encoded byte by byte where a byte cannot stand raw.
 std::optional<std::string> request_url(std::string_view url) {
     const auto scheme_end = url.find("://");
     if (scheme_end == std::string_view::npos) return std::nullopt;
     const auto authority_end = std::min(url.find_first_of("/?#", scheme_end + 3), url.size());
 
     std::string out(url.substr(0, authority_end));
-    const std::string_view rest = url.substr(authority_end);
+    const std::string_view rest = url.substr(authority_end, url.find('#', authority_end) - authority_end);
     if (!rest.empty() && rest.front() != '/' && rest.front() != '?') out += '/';
     static constexpr char hex[] = "0123456789ABCDEF";
     bool in_query = false;

@@ -8,9 +8,10 @@
 
 namespace vestra::platform::inet {
 
-// The URL arrives as the bytes the caller built (ANSI bytes, not UTF-8) and is never
-// pre-encoded: bytes that cannot stand raw in a request target are percent-encoded on
-// the way, so the page gets back exactly these bytes. Returns the whole response body
+// The URL arrives as the bytes the caller built (ANSI bytes, not UTF-8). "%" is sent as
+// it stands (an encoded URL is never encoded twice) and a "#" fragment is dropped;
+// other bytes that cannot stand raw in a request target (blanks, control bytes, bytes
+// over 127, quotes, ...) are percent-encoded on the way. Returns the whole response body
 // as raw bytes whatever the HTTP status; std::nullopt when the session, connection or
 // request fails, including a body cut off part way.
 std::optional<std::string> http_get(std::string_view url_bytes);

@@ -4,7 +4,8 @@
 //   - the line is split by the Windows command-line rules (split_command_line);
 //   - the program is the first argument: a full Windows path ("C:\x\y.exe",
 //     mapped onto the machine), or a bare name looked up in windir\System32,
-//     windir\System and windir; ".exe" is added to a name without extension;
+//     windir\System and windir; ".exe" is added to a name without extension; an
+//     unquoted one holding blanks is resolved as resolve_command_line says;
 //   - the program gets the other arguments in the machine's ANSI code page, the
 //     caller's environment with VESTRA_MACHINE set to the machine root (so the
 //     stand-in programs open the same machine), the caller's current folder, no
@@ -64,6 +65,19 @@ std::string argument(std::string_view text);
 std::optional<std::string> find_program_path(Machine& machine, std::string_view program);
 // The host file of that program, or nullopt.
 std::optional<std::filesystem::path> find_program(Machine& machine, std::string_view program);
+
+// The program a command line starts and the arguments it gets, argv[0] included.
+// A quoted program name, or one without blanks, is argv[0] of split_command_line.
+// An unquoted one is resolved as the Windows process start resolves it:
+// "C:\t d\r.exe a" tries "C:\t" (as C:\t.exe), then "C:\t d\r.exe", and so on
+// up to the whole line; the first that names a program is argv[0], and the rest of
+// the line gives the other arguments. nullopt when none names a program.
+struct ProgramStart {
+    std::string windows_path;
+    std::filesystem::path program;  // its host file
+    std::vector<std::string> args;
+};
+std::optional<ProgramStart> resolve_command_line(Machine& machine, std::string_view command_line);
 
 // Runs the command line (UTF-8) hidden, with its standard output and standard
 // error on one pipe, and reads that pipe until every writer has closed it: each

@@ -47,4 +47,38 @@ std::optional<stdfs::path> find_program(Machine& machine, std::string_view progr
     return fs::host_path(machine, *path);
 }
 
+namespace {
+
+std::optional<ProgramStart> program_start(Machine& machine, std::string_view program, std::vector<std::string> args) {
+    auto windows_path = find_program_path(machine, program);
+    auto host = windows_path ? fs::host_path(machine, *windows_path) : std::nullopt;
+    if (!host) return std::nullopt;
+    return ProgramStart{std::move(*windows_path), std::move(*host), std::move(args)};
+}
+
+}  // namespace
+
+std::optional<ProgramStart> resolve_command_line(Machine& machine, std::string_view line) {
+    constexpr std::string_view blanks = " \t";
+    const size_t start = line.find_first_not_of(blanks);
+    if (start == std::string_view::npos) return std::nullopt;
+    line.remove_prefix(start);
+    std::vector<std::string> args = split_command_line(line);
+    if (line.front() == '"') {
+        const std::string program = args[0];
+        return program_start(machine, program, std::move(args));
+    }
+    // Each text up to a blank in turn, then the whole line.
+    for (size_t end = line.find_first_of(blanks);; end = line.find_first_of(blanks, line.find_first_not_of(blanks, end))) {
+        const std::string_view candidate = line.substr(0, end);
+        if (find_program_path(machine, candidate)) {
+            // The rest of the line split behind a stand-in program name, which it replaces.
+            args = split_command_line("x" + std::string(line.substr(candidate.size())));
+            args[0] = std::string(candidate);
+            return program_start(machine, candidate, std::move(args));
+        }
+        if (end == std::string_view::npos) return std::nullopt;
+    }
+}
+
 }  // namespace vestra::platform::process

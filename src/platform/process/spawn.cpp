@@ -61,18 +61,17 @@ Launch prepare(Machine& machine, std::string_view command_line, const std::files
     } catch (const base::Error& e) {
         throw StartError(e.number(), e.description());
     }
-    std::vector<std::string> args = split_command_line(command_line);
+    const std::vector<std::string> args = split_command_line(command_line);
     if (args.empty() || args[0].empty()) throw StartError(kFileNotFound, "The system cannot find the file specified.");
-    const auto windows_path = program_file.empty() ? find_program_path(machine, args[0]) : std::optional(args[0]);
-    const auto program = program_file.empty() ? (windows_path ? fs::host_path(machine, *windows_path) : std::nullopt)
-                                               : std::optional(program_file);
-    if (!program) throw StartError(kFileNotFound, "The system cannot find the file specified: " + args[0]);
+    const auto start = program_file.empty() ? resolve_command_line(machine, command_line)
+                                            : std::optional(ProgramStart{args[0], program_file, args});
+    if (!start) throw StartError(kFileNotFound, "The system cannot find the file specified: " + args[0]);
 
     Launch launch;
     launch.command_line = std::string(command_line);
-    launch.windows_path = *windows_path;
-    launch.program = program->string();
-    for (const std::string& arg : args) launch.args.push_back(base::to_ansi(arg, machine.code_page()));
+    launch.windows_path = start->windows_path;
+    launch.program = start->program.string();
+    for (const std::string& arg : start->args) launch.args.push_back(base::to_ansi(arg, machine.code_page()));
     static constexpr std::string_view kMachineVar = "VESTRA_MACHINE=";
     for (char** e = environ; e && *e; ++e)
         if (std::string_view(*e).substr(0, kMachineVar.size()) != kMachineVar) launch.env.emplace_back(*e);

@@ -76,6 +76,32 @@ TEST_F(DelTree, AFileThatStaysKeepsOnlyItsChainOfFolders) {
     expect_outside_untouched();
 }
 
+// Deeper than the walk holds folders open: the folders above are found again on
+// the way back up, and a file that stays keeps its chain there too.
+TEST_F(DelTree, ADeepChainIsWalkedToTheEndAndBack) {
+    constexpr int levels = 150, kept = 120;
+    std::string windows = "D:\\www\\deep";
+    stdfs::path host = win("D:\\www") / "deep";
+    std::string kept_file;
+    for (int i = 0; i <= levels; ++i) {
+        stdfs::create_directories(host);
+        put(host / "f.txt");
+        if (i == kept) kept_file = windows + "\\f.txt";
+        windows += "\\d";
+        host /= "d";
+    }
+    platform::machine::add_fault_rule(machine->store(), {0, "fs", "delete", kept_file, 70, "Permission denied"});
+    call("delTree", {Variant("D:\\www\\deep")});
+    EXPECT_TRUE(fs::file_exists(*machine, kept_file));
+    stdfs::path level = win("D:\\www") / "deep";
+    for (int i = 0; i < kept; ++i, level /= "d") EXPECT_FALSE(stdfs::exists(level / "f.txt")) << i;
+    EXPECT_FALSE(stdfs::exists(level / "d"));
+
+    platform::machine::clear_fault_rules(machine->store());
+    call("delTree", {Variant("D:\\www\\deep")});
+    EXPECT_FALSE(stdfs::exists(win("D:\\www") / "deep"));
+}
+
 TEST_F(DelTree, DelTreefileRemovesOnlyTheFilesLyingDirectlyInTheFolder) {
     put(site / "hidden.txt");
     mark("D:\\www\\site\\hidden.txt", fs::attribute::hidden);

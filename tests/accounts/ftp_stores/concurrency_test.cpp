@@ -128,5 +128,48 @@ TEST_F(Concurrency, AnEditRacingADeleteNeverBringsTheRecordBack) {
     }
 }
 
+// One account created in two letter cases at the same moment, its domain folder
+// too: exactly one call wins and one file is left. Without one step under a lock
+// both usually win within a few rounds.
+TEST_F(Concurrency, TwoCasesOfOneNameNeverMakeTwoAccounts) {
+    const std::filesystem::path users = win("D:\\Serv-U") / "Users";
+    for (int round = 0; round < 12; ++round) {
+        std::filesystem::remove_all(users);
+        std::filesystem::create_directories(users);
+        ASSERT_TRUE(run_children(2, [&](host::HostObject& host, int child) {
+            const char* name = child == 0 ? "Carol" : "carol";
+            const char* domain = child == 0 ? "Example.com" : "example.COM";
+            std::vector<Variant> args{name, "pw", "1", "D:\\www", "D:\\Serv-U", "7", domain};
+            const auto result = host.invoke("kstwoservu", args);
+            return result.ok();
+        }));
+        size_t folders = 0, accounts = 0;
+        for (const auto& folder : std::filesystem::directory_iterator(users)) {
+            ++folders;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                accounts += entry.path().extension() == ".Archive";
+        }
+        ASSERT_EQ(folders, 1u) << "round " << round;
+        ASSERT_EQ(accounts, 1u) << "round " << round;
+    }
+}
+
+// A writer killed part way leaves its temporary file; the next writer of that
+// folder removes it, and never one of a writer still alive.
+TEST_F(Concurrency, TemporaryFilesOfDeadWritersAreRemoved) {
+    write("D:\\Serv-U\\ServUdaemon.ini", crlf_lines({"[GLOBAL]", "[Domain1]"}));
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const std::string dead_file = ".~vestra-" + std::to_string(dead) + "-00000000000000aa.tmp";
+    const std::string live_file = ".~vestra-" + std::to_string(::getppid()) + "-00000000000000bb.tmp";
+    for (const std::string& name : {dead_file, live_file, std::string(".~vestra-x-1.tmp")})
+        write("D:\\Serv-U\\" + name, std::string(1000, 'x'));
+    ASSERT_EQ(result_of(call("ksservu", {"erin", "pw", "1", "D:\\www", "D:\\Serv-U"})), "1");
+    EXPECT_FALSE(exists("D:\\Serv-U\\" + dead_file));
+    EXPECT_TRUE(exists("D:\\Serv-U\\" + live_file));
+    EXPECT_TRUE(exists("D:\\Serv-U\\.~vestra-x-1.tmp"));
+}
+
 }  // namespace
 }  // namespace vestra::accounts::ftp_stores::testing

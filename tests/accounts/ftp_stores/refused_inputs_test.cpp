@@ -29,6 +29,7 @@ Variant good_value(std::string_view param) {
 struct Refused {
     std::string_view param;
     std::string value;
+    std::string_view member = {};  // only this member refuses it; empty: every one
 };
 
 const std::vector<Refused> refused = {
@@ -52,6 +53,7 @@ const std::vector<Refused> refused = {
     {"path", "D:\\www\n"},
     {"path", "D:\\www|RWAMLCDP"},
     {"path", std::string("D:\\www\0", 7)},
+    {"path", "D:\\www,RWDA,FDMRI---", "genekstwoservu"},  // its AccessList0 line splits at ","
     {"numid", ""},
     {"numid", "7a"},
     {"numid", "-7"},
@@ -82,6 +84,7 @@ TEST_F(RefusedInputs, AnswerZeroAndTouchNothing) {
         if (std::find(store_members.begin(), store_members.end(), member.name) == store_members.end()) continue;
         for (const Refused& r : refused) {
             if (std::find(member.params.begin(), member.params.end(), r.param) == member.params.end()) continue;
+            if (!r.member.empty() && r.member != member.name) continue;
             std::vector<Variant> args;
             for (std::string_view param : member.params)
                 args.push_back(param == r.param ? Variant(r.value) : good_value(param));
@@ -91,8 +94,9 @@ TEST_F(RefusedInputs, AnswerZeroAndTouchNothing) {
     }
     EXPECT_EQ(drive_snapshot(), before);
     // Every method met every refused value of its parameters: 12 x 7 names,
-    // 8 x 9 domain folders, 3 x 4 base folders and 4 account numbers.
-    EXPECT_EQ(tried, 12u * 7 + 8 * 9 + 3 * 4 + 4);
+    // 8 x 9 domain folders, 3 x 4 base folders, one more for the account-ini store
+    // and 4 account numbers.
+    EXPECT_EQ(tried, 12u * 7 + 8 * 9 + 3 * 4 + 1 + 4);
 }
 
 TEST_F(RefusedInputs, TheSameCallsWithGoodValuesAct) {

@@ -69,6 +69,13 @@ TEST_F(Cmdline, ChineseSplitAcrossReadsIsWholeInTheOutput) {
     EXPECT_NE(events[0], std::string(255, 'a') + "中");
 }
 
+TEST_F(Cmdline, UnquotedProgramPathWithBlanksIsFoundAsWindowsFindsIt) {
+    std::filesystem::create_directories(win("C:\\") / "my tools");
+    std::filesystem::create_symlink(std::filesystem::read_symlink(win("C:\\tools\\helper.exe")),
+                                    win("C:\\my tools") / "helper.exe");
+    EXPECT_EQ(runner->execute(R"(C:\my tools\helper.exe out found)"), "found");
+}
+
 TEST_F(Cmdline, CommandLineIsKeptAndRunAgain) {
     member("CommandLine", {base::Variant(R"(C:\tools\helper.exe out first)")}, com::MemberKind::property_put);
     EXPECT_EQ(member("ExecuteCommand"), base::Variant("first"));

@@ -161,14 +161,17 @@ TEST_F(HttpGetTest, RawBytesArriveEncodedOnlyWhereNeeded) {
     struct Case {
         std::string sent;      // path and query as the caller built them
         std::string on_wire;   // request target the server must see
+        bool decodes_back;     // whether decoding the target gives back what was sent
     };
     const Case cases[] = {
-        {"/echo.asp?vestrahost=a b#c_d&e=f", "/echo.asp?vestrahost=a%20b%23c_d&e=f"},
-        {"/echo.asp?vestrahost=100%_%41?x=1", "/echo.asp?vestrahost=100%25_%2541%3Fx=1"},  // a second "?" goes encoded
-        {"/echo.asp?vestrahost=\xD6\xD0\xCE\xC4_1", "/echo.asp?vestrahost=%D6%D0%CE%C4_1"},
-        {"/echo.asp?vestrahost=\x01\t\x7f\"<>\\^`{|}[]+",
-         "/echo.asp?vestrahost=%01%09%7F%22%3C%3E%5C%5E%60%7B%7C%7D%5B%5D%2B"},
-        {"/echo/../x/./y?v=~!$'()*,;:@", "/echo/../x/./y?v=~!$'()*,;:@"},
+        {"/echo.asp?vestrahost=a b_d&e=f", "/echo.asp?vestrahost=a%20b_d&e=f", true},
+        {"/echo.asp?vestrahost=a b#c_d&e=f", "/echo.asp?vestrahost=a%20b", false},  // the fragment stays home
+        {"/echo.asp?q=%41%2B+1_100%", "/echo.asp?q=%41%2B+1_100%", false},       // never encoded twice
+        {"/echo.asp?vestrahost=1?x=1", "/echo.asp?vestrahost=1%3Fx=1", true},      // a second "?" goes encoded
+        {"/echo.asp?vestrahost=\xD6\xD0\xCE\xC4_1", "/echo.asp?vestrahost=%D6%D0%CE%C4_1", true},
+        {"/echo.asp?vestrahost=\x01\t\x7f\"<>\\^`{|}[]",
+         "/echo.asp?vestrahost=%01%09%7F%22%3C%3E%5C%5E%60%7B%7C%7D%5B%5D", true},
+        {"/echo/../x/./y?v=~!$'()*,;:@", "/echo/../x/./y?v=~!$'()*,;:@", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
@@ -177,7 +180,9 @@ TEST_F(HttpGetTest, RawBytesArriveEncodedOnlyWhereNeeded) {
         const auto targets = server_.take_targets(1);
         ASSERT_EQ(targets.size(), 1u);
         EXPECT_EQ(targets[0], c.on_wire);
-        EXPECT_EQ(percent_decode(targets[0]), c.sent);
+        if (c.decodes_back) {
+            EXPECT_EQ(percent_decode(targets[0]), c.sent);
+        }
     }
 }
 

@@ -72,6 +72,37 @@ TEST_F(Process, FindsProgramsLikeWindows) {
     for (const char* missing : {"", "nosuch", "ping.com", "helper", "System32\\ping.exe", "..\\ping.exe",
                                 "\\\\server\\share\\ping.exe", "D:\\ping.exe", "C:\\..\\..\\ping.exe"})
         EXPECT_FALSE(find_program(*machine, missing)) << missing;
+
+    // An unquoted path with blanks: each text up to a blank in turn, as Windows tries them.
+    const auto helper = std::filesystem::read_symlink(win("C:\\tools\\helper.exe"));
+    std::filesystem::create_directories(win("C:\\") / "my tools");
+    std::filesystem::create_symlink(helper, win("C:\\my tools") / "helper.exe");
+    std::filesystem::create_directories(win("C:\\") / "t d");
+    std::filesystem::create_symlink(helper, win("C:\\t d") / "r.exe");
+    std::filesystem::create_symlink(helper, win("C:\\") / "t.exe");
+    const struct {
+        const char* line;
+        const char* program;  // nullptr: none found
+        std::vector<std::string> args;
+    } lines[] = {
+        {"C:\\my tools\\helper.exe out \"a b\"", "C:\\my tools\\helper.exe", {"C:\\my tools\\helper.exe", "out", "a b"}},
+        {"  \"C:\\my tools\\helper.exe\" x", "C:\\my tools\\helper.exe", {"C:\\my tools\\helper.exe", "x"}},
+        {"C:\\t d\\r.exe a", "C:\\t.exe", {"C:\\t", "d\\r.exe", "a"}},  // C:\t.exe comes first
+        {"ping -n 1", "C:\\WINDOWS\\System32\\ping.exe", {"ping", "-n", "1"}},
+        {"C:\\my tools\\nosuch.exe x", nullptr, {}},
+        {"\"C:\\my tools\\helper.exe", "C:\\my tools\\helper.exe", {"C:\\my tools\\helper.exe"}},
+        {"  ", nullptr, {}},
+    };
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.line);
+        const auto start = resolve_command_line(*machine, c.line);
+        ASSERT_EQ(start.has_value(), c.program != nullptr);
+        if (!start) continue;
+        EXPECT_EQ(start->program, win(c.program));
+        EXPECT_EQ(start->args, c.args);
+    }
+    std::filesystem::remove(win("C:\\t.exe"));
+    EXPECT_EQ(resolve_command_line(*machine, "C:\\t d\\r.exe a")->program, win("C:\\t d\\r.exe"));
 }
 
 TEST_F(Process, OutputAndErrorShareOnePipeInOrder) {
