@@ -1,5 +1,6 @@
 #include "support/temp_machine.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/fs/paths.h"
@@ -42,6 +43,52 @@ std::filesystem::path TempMachine::win(std::string_view windows_path) {
     auto path = platform::fs::host_path(*machine, windows_path);
     EXPECT_TRUE(path.has_value()) << windows_path;
     return path.value_or(dir / "invalid");
+}
+
+namespace {
+
+bool fork_children(const std::filesystem::path& root, const std::filesystem::path& component, int count,
+                   const std::function<bool(host::HostObject&, int child)>& work) {
+    int gate[2];
+    if (::pipe(gate) != 0) return false;
+    std::vector<pid_t> children;
+    for (int child = 0; child < count; ++child) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(gate[1]);
+            char go;
+            bool ok = ::read(gate[0], &go, 1) == 0;  // the parent closes the gate
+            try {
+                auto own = platform::machine::Machine::open(root);
+                host::HostObject host(frame::Build::master, component, own);
+                ok = ok && work(host, child);
+            } catch (...) {
+                ok = false;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    bool all = true;
+    for (pid_t pid : children) {
+        int status = 0;
+        all = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && all;
+    }
+    return all;
+}
+
+}  // namespace
+
+bool TempMachine::run_children(int count, const std::function<bool(host::HostObject&, int child)>& work) {
+    const std::filesystem::path root = machine->root();
+    host.reset();
+    machine.reset();
+    const bool all = fork_children(root, component, count, work);
+    machine = platform::machine::Machine::open(root);
+    host = make_host();
+    return all;
 }
 
 std::string text_of(const com::CallResult& result) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ protected:
     void add_site(const std::string& number, const std::string& root_path);
     // The host path of a Windows path on this machine (the path must be valid).
     std::filesystem::path win(std::string_view windows_path);
+    // Runs `work(host, child)` in `count` child processes, each with its own
+    // machine and host object, all let go at once; true when every child
+    // succeeded. The test's own machine is closed meanwhile: no store connection
+    // may cross a fork.
+    bool run_children(int count, const std::function<bool(host::HostObject&, int child)>& work);
 
     std::filesystem::path dir;        // everything of the test lies below it
     std::filesystem::path component;  // the component folder

@@ -200,14 +200,17 @@ void Store::migrate(std::string_view layer, const std::vector<std::string_view>&
     migrated_.emplace_back(layer);
 }
 
-Store::Transaction::Transaction(Store& store) : store_(store) { store_.exec("BEGIN IMMEDIATE"); }
+Store::Transaction::Transaction(Store& store) : store_(store), nested_(sqlite3_get_autocommit(store.db_) == 0) {
+    store_.exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+}
 
 Store::Transaction::~Transaction() {
-    if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (done_) return;
+    sqlite3_exec(store_.db_, nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Store::Transaction::commit() {
-    store_.exec("COMMIT");
+    store_.exec(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
 }
 

@@ -61,7 +61,8 @@ public:
     void migrate(std::string_view layer, const std::vector<std::string_view>& steps);
 
     // A write transaction taken at once (BEGIN IMMEDIATE), rolled back unless
-    // committed.
+    // committed. Inside another one it is a savepoint of it: its commit keeps its
+    // changes for the outer one to commit.
     class Transaction {
     public:
         explicit Transaction(Store& store);
@@ -70,6 +71,7 @@ public:
 
     private:
         Store& store_;
+        bool nested_;
         bool done_ = false;
     };
 

@@ -143,6 +143,21 @@ inline constexpr int32_t not_active = static_cast<int32_t>(0x80070426);
 
 class Node;
 
+// Holds the metabase for this process while it lives, so that a property read,
+// changed and written back (an entry added to a list) is not interleaved with
+// another process doing the same; other processes wait. Calls inside work as
+// usual, and what their set_info stored stays stored when it ends.
+class Exclusive {
+public:
+    explicit Exclusive(Machine& machine);
+    ~Exclusive();
+    Exclusive(const Exclusive&) = delete;
+    Exclusive& operator=(const Exclusive&) = delete;
+
+private:
+    machine::Store::Transaction transaction_;
+};
+
 // Binds a path: "IIS://127.0.0.1/W3SVC", ".../W3SVC/7/ROOT", ".../MSFTPSVC/1/ROOT".
 // Raises path_not_found when a node on the way is missing, bad_path for a path
 // that is not of this form.

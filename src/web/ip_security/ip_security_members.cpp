@@ -24,6 +24,8 @@ List addresses(const std::string& ip) {
 // secnum 1: admit all but `IP`; 0: refuse all but `IP`; any other number changes
 // nothing. The list of the other mode keeps its entries.
 Variant hostipsec(CallContext& call, Variant& ifid, Variant& dirname, Variant& IP, Variant& secnum) {
+    // Read and put back under one hold: a call at once for the other list keeps its change.
+    platform::metabase::Exclusive hold(call.machine());
     base::PendingError error;
     auto found = settings_node::find(call.machine(), error, settings_node::rules::hostipsec, ifid, dirname);
     if (found.code) return base::code(*found.code);

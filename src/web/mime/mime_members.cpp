@@ -1,5 +1,7 @@
 // addhostmime, delhostmime: the MIME map of a site or one of its folders.
-// Extensions are compared as exact text: ".HTM" and ".htm" are two entries.
+// Extensions are compared as exact text: ".HTM" and ".htm" are two entries. The
+// map is read and written back under one hold of the metabase, so that two
+// calls at once both land.
 #include <algorithm>
 
 #include "frame/bodies.h"
@@ -26,6 +28,7 @@ MimeMap read_map(Node& node) { return node.get_ex("MimeMap").mime_map(); }
 // The node is found twice: once to look for the extension, once to write. A
 // folder node is named and made an application only on the second binding.
 Variant addhostmime(CallContext& call, Variant& ifid, Variant& dirname, Variant& fileext, Variant& filetype) {
+    platform::metabase::Exclusive hold(call.machine());
     base::PendingError error;
     auto found = settings_node::find(call.machine(), error, settings_node::rules::addhostmime, ifid, dirname);
     if (found.code) return base::code(*found.code);
@@ -59,6 +62,7 @@ Variant addhostmime(CallContext& call, Variant& ifid, Variant& dirname, Variant&
 }
 
 Variant delhostmime(CallContext& call, Variant& ifid, Variant& dirname, Variant& fileext) {
+    platform::metabase::Exclusive hold(call.machine());
     base::PendingError error;
     auto found = settings_node::find(call.machine(), error, settings_node::rules::delhostmime, ifid, dirname);
     if (found.code) return base::code(*found.code);

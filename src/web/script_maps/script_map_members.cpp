@@ -54,13 +54,17 @@ Variant netstate(CallContext& call, Variant& ifid, Variant& dirname, Variant& ne
     const auto framework = framework_folder(call, netver);
     if (!framework) return base::code(kFrameworkMissing);
     base::PendingError error;
-    auto found = settings_node::find(call.machine(), error, settings_node::rules::netstate, ifid, dirname);
-    if (found.code) return base::code(*found.code);
-    // A list that cannot be read is not replaced.
-    error.attempt([&] { found.node.put("ScriptMaps", pointed_at(found.node.get("ScriptMaps").list(), *framework)); });
-    error.attempt([&] { found.node.set_info(); });
-    if (error.pending()) return base::code(kNetstateWriteFailed);
-    found.node = {};
+    {
+        platform::metabase::Exclusive hold(call.machine());
+        auto found = settings_node::find(call.machine(), error, settings_node::rules::netstate, ifid, dirname);
+        if (found.code) return base::code(*found.code);
+        // A list that cannot be read is not replaced.
+        error.attempt([&] {
+            found.node.put("ScriptMaps", pointed_at(found.node.get("ScriptMaps").list(), *framework));
+        });
+        error.attempt([&] { found.node.set_info(); });
+        if (error.pending()) return base::code(kNetstateWriteFailed);
+    }
 
     if (!base::to_text(iissapp).empty()) {
         std::vector<Variant> args{ifid, dirname, iissapp};

@@ -1,8 +1,4 @@
 // Separate processes working on one store at once lose nothing.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <functional>
 #include <set>
 
 #include "host/host_object.h"
@@ -15,52 +11,6 @@ using base::Variant;
 
 class Concurrency : public StoreTest {
 protected:
-    // Runs `work(host)` in `count` child processes, each with its own machine
-    // and host object, all let go at once; true when every child succeeded.
-    // The test's own machine is closed meanwhile: no store connection may
-    // cross a fork.
-    bool run_children(int count, const std::function<bool(host::HostObject&, int child)>& work) {
-        const std::filesystem::path root = machine->root();
-        host.reset();
-        machine.reset();
-        const bool all = fork_children(root, count, work);
-        machine = platform::machine::Machine::open(root);
-        host = make_host();
-        return all;
-    }
-
-    bool fork_children(const std::filesystem::path& root, int count,
-                       const std::function<bool(host::HostObject&, int child)>& work) {
-        int gate[2];
-        if (::pipe(gate) != 0) return false;
-        std::vector<pid_t> children;
-        for (int child = 0; child < count; ++child) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                ::close(gate[1]);
-                char go;
-                bool ok = ::read(gate[0], &go, 1) == 0;  // the parent closes the gate
-                try {
-                    auto own = platform::machine::Machine::open(root);
-                    host::HostObject host(frame::Build::master, component, own);
-                    ok = ok && work(host, child);
-                } catch (...) {
-                    ok = false;
-                }
-                ::_exit(ok ? 0 : 1);
-            }
-            children.push_back(pid);
-        }
-        ::close(gate[0]);
-        ::close(gate[1]);
-        bool all = true;
-        for (pid_t pid : children) {
-            int status = 0;
-            all = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && all;
-        }
-        return all;
-    }
-
     static bool answers_one(host::HostObject& host, std::string_view member, std::vector<Variant> args) {
         const auto result = host.invoke(member, args);
         return result.ok() && result.value == Variant(int16_t{1});

@@ -105,5 +105,21 @@ TEST_F(Mime, CodesOfAMissingSiteAndAFailedWrite) {
     EXPECT_EQ(map("7/ROOT").size(), 2u);
 }
 
+// Each process reads the map, adds and writes it back: without one hold over the
+// three steps, one process's write drops the other's entries.
+TEST_F(Mime, ProcessesAddingAtOnceLoseNoEntry) {
+    constexpr int per_child = 15;
+    ASSERT_TRUE(run_children(3, [&](host::HostObject& host, int child) {
+        for (int i = 0; i < per_child; ++i) {
+            std::vector<Variant> args{Variant("7"), Variant(""), Variant(".p" + std::to_string(child) + "_" +
+                                                                         std::to_string(i)),
+                                      Variant("x/y")};
+            if (text_of(host.invoke("addhostmime", args)) != "1") return false;
+        }
+        return true;
+    }));
+    EXPECT_EQ(map("7/ROOT").size(), 2u + 3 * per_child);
+}
+
 }  // namespace
 }  // namespace vestra::testing
