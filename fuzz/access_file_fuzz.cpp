@@ -13,6 +13,7 @@
 #include "frame/access_file.h"
 #include "frame/md5/md5_text.h"
 #include "support/fuzz_machine.h"
+#include "support/pieces.h"
 
 namespace fz = vestra::fuzzing;
 namespace frame = vestra::frame;
@@ -22,14 +23,6 @@ namespace {
 
 // The master address every call comes from; the seeds hold its MD5 text.
 constexpr std::string_view kMaster = "10.0.0.9";
-
-std::vector<std::string_view> split_at_ampersands(std::string_view text) {
-    std::vector<std::string_view> pieces;
-    for (size_t at; (at = text.find('&')) != std::string_view::npos; text.remove_prefix(at + 1))
-        pieces.push_back(text.substr(0, at));
-    pieces.push_back(text);
-    return pieces;
-}
 
 bool is_digest_text(std::string_view text) {
     if (text.size() != 32) return false;
@@ -76,11 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // What the bytes themselves admit: a digest text in field 1 and, in field 2,
     // every master or the digest of this one.
-    const auto pieces = split_at_ampersands(bytes);
-    const std::string_view digest = pieces.size() > 1 ? pieces[1] : std::string_view();
+    const auto raw = fz::pieces(bytes, '&');
+    const std::string_view digest = raw.size() > 1 ? raw[1] : std::string_view();
     const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0; });
-    const bool file_admits_master = pieces.size() > 2 && is_digest_text(digest) &&
-                                    (pieces[2] == frame::kAnyMaster || pieces[2] == master_digest);
+    const bool file_admits_master = raw.size() > 2 && is_digest_text(digest) &&
+                                    (raw[2] == frame::kAnyMaster || raw[2] == master_digest);
 
     for (const std::string_view pass : {digest, std::string_view(), std::string_view(master_digest)}) {
         const bool in = admitted(session, kMaster, pass);
@@ -89,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (ascii && file_admits_master && pass == digest && !in) std::abort();
     }
     // Another address passes only where every master is admitted.
-    if (admitted(session, "10.0.0.8", digest) && !(file_admits_master && pieces[2] == frame::kAnyMaster)) std::abort();
+    if (admitted(session, "10.0.0.8", digest) && !(file_admits_master && raw[2] == frame::kAnyMaster)) std::abort();
     return 0;
 }

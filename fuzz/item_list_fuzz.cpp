@@ -11,6 +11,7 @@
 
 #include "base/item_list.h"
 #include "support/fuzz_machine.h"
+#include "support/pieces.h"
 
 namespace fz = vestra::fuzzing;
 using vestra::base::Variant;
@@ -19,14 +20,6 @@ namespace {
 
 constexpr std::string_view kPool = "DefaultAppPool";
 constexpr size_t kPoolFields = 8;
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    for (size_t at; (at = text.find(separator)) != std::string_view::npos; text.remove_prefix(at + 1))
-        pieces.push_back(text.substr(0, at));
-    pieces.push_back(text);
-    return pieces;
-}
 
 // The part of the text that holds items: everything up to its last "|".
 std::string_view items_part(std::string_view text) {
@@ -60,8 +53,8 @@ void check_restart_times(std::string_view text) {
         if (list.find("," + times, start) == std::string::npos) std::abort();
         return;
     }
-    for (const std::string_view record : split(std::string_view(list).substr(1), ';')) {
-        const auto fields = split(record, ',');
+    for (const std::string_view record : fz::pieces(std::string_view(list).substr(1), ';')) {
+        const auto fields = fz::pieces(record, ',');
         if (fields.size() != kPoolFields) std::abort();
         if (fields[0] == kPool && fields[kPoolFields - 1] != times) std::abort();
     }
