@@ -74,8 +74,11 @@ Variant listalldomain(CallContext& call, Variant& ifid, Variant& ynipprot) {
     return result.empty() ? Variant() : Variant(result);
 }
 
+// AddDomain and deldomain read the bindings and write them back under one hold
+// of the metabase, so that two calls at once both land.
 Variant AddDomain(CallContext& call, Variant& ifid, Variant& idip, Variant& webport, Variant& domain) {
     if (!sites::host_name_passes(domain)) return base::code(sites::kBadName);
+    metabase::Exclusive hold(call.machine());
     auto site = site_node(call, ifid);
     if (!site) return base::code(kSiteMissing);
     base::PendingError error;
@@ -91,6 +94,7 @@ Variant AddDomain(CallContext& call, Variant& ifid, Variant& idip, Variant& webp
 }
 
 Variant deldomain(CallContext& call, Variant& ifid, Variant& domain) {
+    metabase::Exclusive hold(call.machine());
     auto site = site_node(call, ifid);
     if (!site) return base::code(kSiteMissing);
     base::PendingError error;

@@ -1,5 +1,6 @@
 // Host names of a site (bindings) and host names mapped to sub-folders through
 // SubDomain.ini.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -96,6 +97,31 @@ TEST_F(Domains, DelDomainRemovesEveryBindingOfTheName) {
     EXPECT_EQ(text_of(call("deldomain", {"12", "none.cn"})), "1");
     EXPECT_EQ(bindings(), (metabase::List{":80:a.cn", ":80:b.cn", ":80:X.cn"}));
     EXPECT_EQ(text_of(call("deldomain", {"99", "a.cn"})), "-601100");
+}
+
+// Each call reads the bindings, adds or removes one and writes them back: without
+// one hold over the steps, one process's write drops the other's bindings.
+TEST_F(Domains, ProcessesAddingAndRemovingAtOnceLoseNoBinding) {
+    constexpr int per_child = 12;
+    ASSERT_TRUE(run_children(3, [&](host::HostObject& host, int child) {
+        for (int i = 0; i < per_child; ++i) {
+            const std::string name = "c" + std::to_string(child) + "-" + std::to_string(i) + ".cn";
+            std::vector<Variant> add{Variant("12"), Variant(""), Variant(""), Variant(name)};
+            if (text_of(host.invoke("AddDomain", add)) != "1") return false;
+            // Every other name goes again, so removals race additions too.
+            std::vector<Variant> del{Variant("12"), Variant(name)};
+            if (i % 2 == 1 && text_of(host.invoke("deldomain", del)) != "1") return false;
+        }
+        return true;
+    }));
+    metabase::List expected{":80:bob.example.com"};
+    for (int child = 0; child < 3; ++child)
+        for (int i = 0; i < per_child; i += 2)
+            expected.push_back(":80:c" + std::to_string(child) + "-" + std::to_string(i) + ".cn");
+    metabase::List kept = bindings();
+    std::sort(kept.begin(), kept.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
 }
 
 TEST_F(Domains, ABindingListThatCannotBeReadIsNeverOverwritten) {
