@@ -1,6 +1,7 @@
-// fault add / list / remove / clear: rules that make named platform calls fail.
+// fault add / list / remove / clear / points: rules that make named platform calls fail.
 #include <iostream>
 
+#include "platform/machine/fault_points.h"
 #include "platform/machine/fault_rules.h"
 #include "platform/machine/machine.h"
 #include "tools/vestra_machine/command.h"
@@ -10,6 +11,10 @@ namespace {
 using platform::machine::FaultRule;
 
 int fault(const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] == "points") {
+        for (const auto& point : platform::machine::fault_points()) std::cout << point.layer << "\t" << point.operation << "\n";
+        return 0;
+    }
     auto machine = platform::machine::Machine::open_default();
     auto& store = machine->store();
     const std::string sub = args.empty() ? "" : args[0];
@@ -39,7 +44,7 @@ int fault(const std::vector<std::string>& args) {
         return 0;
     }
     std::cerr << "usage: vestra-machine fault add LAYER OPERATION TARGET-GLOB [NUMBER [DESCRIPTION]]\n"
-                 "       vestra-machine fault list | remove ID | clear\n";
+                 "       vestra-machine fault list | remove ID | clear | points\n";
     return 2;
 }
 
@@ -47,7 +52,9 @@ const CommandRegistrar registrar{
     {"fault",
      "  fault add LAYER OP GLOB [NUMBER [DESCRIPTION]]\n"
      "                               make calls of OP ('*': any) in LAYER whose target matches GLOB\n"
-     "                               raise error NUMBER (default 0x80004005); prints the rule id\n"
+     "                               raise error NUMBER (default 0x80004005); prints the rule id;\n"
+     "                               refuses a LAYER and OP that no layer declares\n"
+     "  fault points                 list the declared LAYER<TAB>OP pairs\n"
      "  fault list | remove ID | clear",
      &fault}};
 

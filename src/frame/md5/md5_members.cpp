@@ -8,6 +8,8 @@
 #include "frame/md5/md5_text.h"
 
 namespace vestra::frame::md5 {
+
+using ::vestra::platform::machine::fault_point;
 namespace {
 
 using frame::CallContext;
@@ -30,7 +32,7 @@ Variant Md5_File_Calc(CallContext& call, Variant& InFile) {
         // The length first, through the file layer: a missing file, a folder and a
         // path through a link are errors there, and its fault rules apply.
         platform::fs::file_size(call.machine(), path);
-        call.machine().check_fault("fs", "read", path);
+        call.machine().check_fault(fault_point("fs", "read"), path);
         const auto host = platform::fs::host_path(call.machine(), path);
         return Variant(host ? file_digest(call.md5(), host->string()) : std::string());
     } catch (const base::Error&) {

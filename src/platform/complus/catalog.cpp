@@ -7,6 +7,8 @@
 #include "platform/wmi/syntax.h"
 
 namespace vestra::platform::complus {
+
+using ::vestra::platform::machine::fault_point;
 namespace {
 
 using wmi::syntax::same_name;
@@ -107,7 +109,7 @@ std::string CatalogObject::key() const { return base::to_text(value(kind_of(coll
 std::string CatalogObject::name() const { return base::to_text(value(kind_of(collection_).name_property)); }
 
 Collection Catalog::get_collection(std::string_view name) {
-    machine_->check_fault("complus", "GetCollection", name);
+    machine_->check_fault(fault_point("complus", "GetCollection"), name);
     migrate(*machine_);
     if (!same_name(name, "Applications"))
         throw base::Error(errors::invalid_argument, "the catalog has no collection '" + std::string(name) + "'");
@@ -115,7 +117,7 @@ Collection Catalog::get_collection(std::string_view name) {
 }
 
 Collection Collection::get_collection(std::string_view name, std::string_view key) const {
-    machine_->check_fault("complus", "GetCollection", name);
+    machine_->check_fault(fault_point("complus", "GetCollection"), name);
     const Kind& kind = kind_of(name);
     if (!same_name(kind.parent, name_))
         throw base::Error(errors::invalid_argument,
@@ -126,7 +128,7 @@ Collection Collection::get_collection(std::string_view name, std::string_view ke
 }
 
 void Collection::populate() {
-    machine_->check_fault("complus", "Populate", name_);
+    machine_->check_fault(fault_point("complus", "Populate"), name_);
     const Kind& kind = kind_of(name_);
     std::string sql = "SELECT ";
     for (size_t i = 0; i < kind.properties.size(); ++i) sql += (i ? ", " : "") + std::string(kind.properties[i].second);
@@ -148,7 +150,7 @@ void Collection::populate() {
 CatalogObject& Collection::add() { return items_.emplace_back(name_, std::vector<std::pair<std::string, std::string>>{}); }
 
 int Collection::save_changes() {
-    machine_->check_fault("complus", "SaveChanges", name_);
+    machine_->check_fault(fault_point("complus", "SaveChanges"), name_);
     const Kind& kind = kind_of(name_);
     auto& store = machine_->store();
     machine::Store::Transaction transaction(store);

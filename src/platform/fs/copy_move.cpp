@@ -14,6 +14,9 @@
 #include "platform/fs/tree_walk.h"
 
 namespace vestra::platform::fs {
+
+using ::vestra::platform::machine::fault_point;
+using ::vestra::platform::machine::FaultPoint;
 using namespace detail;
 namespace stdfs = std::filesystem;
 
@@ -21,9 +24,9 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-void check(Machine& machine, std::string_view operation, std::string_view from, std::string_view to) {
-    machine.check_fault("fs", operation, from);
-    machine.check_fault("fs", operation, to);
+void check(Machine& machine, FaultPoint point, std::string_view from, std::string_view to) {
+    machine.check_fault(point, from);
+    machine.check_fault(point, to);
 }
 
 // The target of a copy or move: a text ending in a separator names an existing
@@ -123,7 +126,7 @@ bool renamed_in_place(const Located& from, const struct stat& from_st, const Loc
 }  // namespace
 
 void copy_file(Machine& machine, std::string_view from, std::string_view to, bool overwrite) {
-    check(machine, "copy", from, to);
+    check(machine, fault_point("fs", "copy"), from, to);
     const Located source = locate(machine, from);
     const Located dest = target(machine, to, source.name);
     QuotaLedger ledger(machine);
@@ -132,7 +135,7 @@ void copy_file(Machine& machine, std::string_view from, std::string_view to, boo
 }
 
 void copy_folder(Machine& machine, std::string_view from, std::string_view to, bool overwrite) {
-    check(machine, "copy", from, to);
+    check(machine, fault_point("fs", "copy"), from, to);
     const Located source = source_folder(machine, from);
     const Located dest = target(machine, to, source.name);
     if (lies_in(dest.host, source.host)) fail(errors::permission_denied);
@@ -151,7 +154,7 @@ void copy_folder(Machine& machine, std::string_view from, std::string_view to, b
 }
 
 void move_file(Machine& machine, std::string_view from, std::string_view to) {
-    check(machine, "move", from, to);
+    check(machine, fault_point("fs", "move"), from, to);
     const Located source = locate(machine, from);
     const auto st = stat_item(source);
     if (!st || !S_ISREG(st->st_mode)) fail(base::errors::file_not_found);
@@ -162,7 +165,7 @@ void move_file(Machine& machine, std::string_view from, std::string_view to) {
 }
 
 void move_folder(Machine& machine, std::string_view from, std::string_view to) {
-    check(machine, "move", from, to);
+    check(machine, fault_point("fs", "move"), from, to);
     const Located source = source_folder(machine, from);
     if (source.drive_root) fail(errors::permission_denied);
     const auto st = stat_item(source);

@@ -14,6 +14,7 @@
 
 namespace vestra::platform::fs {
 using platform::machine::Machine;
+using platform::machine::fault_point;
 
 namespace {
 
@@ -64,7 +65,7 @@ public:
             if (S_ISDIR(st.st_mode)) {
                 bool open = false;
                 error_.attempt([&] {
-                    machine_.check_fault("fs", "exists", entry_path);
+                    machine_.check_fault(fault_point("fs", "exists"), entry_path);
                     open = true;
                 });
                 Fd sub(open ? ::openat(fd, name.c_str(), kFolderFlags) : -1);
@@ -72,11 +73,11 @@ public:
                 continue;
             }
             error_.attempt([&] {
-                machine_.check_fault("fs", "set_attributes", entry_path);
+                machine_.check_fault(fault_point("fs", "set_attributes"), entry_path);
                 detail::set_entry_marks(fd, name, attribute::normal, false);
             });
             error_.attempt([&] {
-                machine_.check_fault("fs", "delete", entry_path);
+                machine_.check_fault(fault_point("fs", "delete"), entry_path);
                 detail::delete_entry(fd, name, false);
             });
         }
@@ -92,7 +93,7 @@ private:
         level.name = name;
         level.path = path;
         error_.attempt([&] {
-            machine_.check_fault("fs", "list", path);
+            machine_.check_fault(fault_point("fs", "list"), path);
             level.names = detail::folder_names(folder.get());
         });
         level.folder = std::move(folder);
@@ -122,11 +123,11 @@ private:
         const bool top = levels_.size() == 1;
         if (parent >= 0) {
             error_.attempt([&] {
-                machine_.check_fault("fs", "set_attributes", level.path);
+                machine_.check_fault(fault_point("fs", "set_attributes"), level.path);
                 detail::set_entry_marks(parent, level.name, attribute::normal, top && top_.drive_root);
             });
             error_.attempt([&] {
-                machine_.check_fault("fs", "remove_folder", level.path);
+                machine_.check_fault(fault_point("fs", "remove_folder"), level.path);
                 if (top && top_.drive_root) throw base::Error(errors::permission_denied, "a drive root stays");
                 detail::remove_folder_entry(parent, level.name);
             });

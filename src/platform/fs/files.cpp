@@ -16,12 +16,15 @@
 #include "platform/fs/temp_file.h"
 
 namespace vestra::platform::fs {
+
+using ::vestra::platform::machine::fault_point;
+using ::vestra::platform::machine::FaultPoint;
 using namespace detail;
 
 namespace {
 
-void check(Machine& machine, std::string_view operation, std::string_view path) {
-    machine.check_fault("fs", operation, path);
+void check(Machine& machine, FaultPoint point, std::string_view path) {
+    machine.check_fault(point, path);
 }
 
 // The item's status, or nullopt when the path cannot exist or the item is missing.
@@ -36,19 +39,19 @@ std::optional<struct stat> status_of(Machine& machine, std::string_view path) {
 }  // namespace
 
 bool folder_exists(Machine& machine, std::string_view path) {
-    check(machine, "exists", path);
+    check(machine, fault_point("fs", "exists"), path);
     const auto st = status_of(machine, path);
     return st && S_ISDIR(st->st_mode);
 }
 
 bool file_exists(Machine& machine, std::string_view path) {
-    check(machine, "exists", path);
+    check(machine, fault_point("fs", "exists"), path);
     const auto st = status_of(machine, path);
     return st && S_ISREG(st->st_mode);
 }
 
 std::optional<std::filesystem::path> existing_folder(Machine& machine, std::string_view path) {
-    check(machine, "exists", path);
+    check(machine, fault_point("fs", "exists"), path);
     try {
         Located item = locate(machine, path);
         const auto st = stat_item(item);
@@ -59,14 +62,14 @@ std::optional<std::filesystem::path> existing_folder(Machine& machine, std::stri
 }
 
 uint64_t file_size(Machine& machine, std::string_view path) {
-    check(machine, "size", path);
+    check(machine, fault_point("fs", "size"), path);
     const auto st = stat_item(locate(machine, path));
     if (!st || !S_ISREG(st->st_mode)) fail(base::errors::file_not_found);
     return static_cast<uint64_t>(st->st_size);
 }
 
 std::string read_file(Machine& machine, std::string_view path) {
-    check(machine, "read", path);
+    check(machine, fault_point("fs", "read"), path);
     const Located item = locate(machine, path);
     Fd fd(::openat(item.parent.get(), item.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) fail(errno == EACCES || errno == EPERM ? errors::permission_denied : base::errors::file_not_found);
@@ -111,7 +114,7 @@ void replace_file(Machine& machine, std::string_view path, std::string_view byte
     temp.write(bytes);
     temp.finish(mode, marks, true);
     // A fault here leaves the old file whole: the torn write a test simulates.
-    check(machine, "write", path);
+    check(machine, fault_point("fs", "write"), path);
     temp.rename_to(item.name);
     ::fsync(item.parent.get());
 }
@@ -121,7 +124,7 @@ void replace_text_file(Machine& machine, std::string_view path, std::string_view
 }
 
 void create_folder(Machine& machine, std::string_view path) {
-    check(machine, "create_folder", path);
+    check(machine, fault_point("fs", "create_folder"), path);
     const Located item = locate(machine, path);
     if (item.drive_root) fail(errors::file_already_exists);
     // The look-up and the creation are one step under the folder's lock.
@@ -131,21 +134,21 @@ void create_folder(Machine& machine, std::string_view path) {
 }
 
 void delete_file(Machine& machine, std::string_view path, bool force) {
-    check(machine, "delete", path);
+    check(machine, fault_point("fs", "delete"), path);
     const Located item = locate(machine, path);
     if (item.drive_root) fail(base::errors::file_not_found);
     delete_entry(item.parent.get(), item.name, force);
 }
 
 void remove_folder(Machine& machine, std::string_view path) {
-    check(machine, "remove_folder", path);
+    check(machine, fault_point("fs", "remove_folder"), path);
     const Located item = locate(machine, path);
     if (item.drive_root) fail(errors::permission_denied);
     remove_folder_entry(item.parent.get(), item.name);
 }
 
 uint32_t attributes(Machine& machine, std::string_view path) {
-    check(machine, "attributes", path);
+    check(machine, fault_point("fs", "attributes"), path);
     const Located item = locate(machine, path);
     const auto st = stat_item(item);
     if (!st) fail(base::errors::file_not_found);
@@ -156,7 +159,7 @@ uint32_t attributes(Machine& machine, std::string_view path) {
 }
 
 void set_attributes(Machine& machine, std::string_view path, uint32_t marks) {
-    check(machine, "set_attributes", path);
+    check(machine, fault_point("fs", "set_attributes"), path);
     const Located item = locate(machine, path);
     set_entry_marks(item.parent.get(), item.name, marks, item.drive_root);
 }

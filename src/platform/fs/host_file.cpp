@@ -14,6 +14,8 @@
 
 namespace vestra::platform::fs {
 
+using ::vestra::platform::machine::fault_point;
+
 std::optional<std::string> read_host_file(const std::filesystem::path& path) {
     // Non-blocking, so that a FIFO in the file's place never holds the caller.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -75,7 +77,7 @@ bool write_beside(machine::Machine& machine, const std::filesystem::path& path, 
     temp.write(bytes);
     temp.finish(mode, 0, true);
     // A fault here leaves the old file whole: the torn write a test simulates.
-    machine.check_fault("fs", "write", path.string());
+    machine.check_fault(fault_point("fs", "write"), path.string());
     const bool placed = place(temp, path.filename().string());
     if (placed) ::fsync(folder.get());
     return placed;

@@ -10,6 +10,8 @@
 #include "platform/fs/tree_walk.h"
 
 namespace vestra::platform::fs {
+
+using ::vestra::platform::machine::fault_point;
 using namespace detail;
 
 namespace {
@@ -23,7 +25,7 @@ std::chrono::system_clock::time_point time_of(const struct statx_timestamp& t) {
 }  // namespace
 
 std::vector<Entry> list_folder(machine::Machine& machine, std::string_view path) {
-    machine.check_fault("fs", "list", path);
+    machine.check_fault(fault_point("fs", "list"), path);
     const Located item = locate(machine, path);
     Fd folder = open_folder(item);
     if (!folder.valid()) fail(base::errors::path_not_found);
@@ -49,7 +51,7 @@ std::vector<Entry> list_folder(machine::Machine& machine, std::string_view path)
 }
 
 FolderUsage folder_usage(machine::Machine& machine, std::string_view path, uint64_t cluster_size, bool whole_tree) {
-    machine.check_fault("fs", "usage", path);
+    machine.check_fault(fault_point("fs", "usage"), path);
     const Located item = locate(machine, path);
     Fd folder = open_folder(item);
     if (!folder.valid()) fail(base::errors::path_not_found);

@@ -15,10 +15,12 @@
 
 namespace vestra::platform::fs {
 
+using ::vestra::platform::machine::fault_point;
+
 using detail::fail_errno;
 
 StoreLock::StoreLock(machine::Machine& machine, std::string_view path) {
-    machine.check_fault("fs", "lock", path);
+    machine.check_fault(fault_point("fs", "lock"), path);
     const detail::Located item = detail::locate(machine, path);
     detail::Fd fd(::openat(item.parent.get(), item.name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640));
     if (!fd.valid()) fail_errno(errno);
@@ -37,7 +39,7 @@ bool create_new_file(machine::Machine& machine, std::string_view path, std::stri
     temp.write(bytes);
     temp.finish(mode, 0, true);
     // A fault here is a write torn before the file appeared.
-    machine.check_fault("fs", "write", path);
+    machine.check_fault(fault_point("fs", "write"), path);
     // The look-up without regard to case and the link are one step under the
     // folder's lock: two creators of one name in two letter cases never both win.
     const detail::FolderLock lock(folder);

@@ -14,10 +14,12 @@
 #include "platform/fs/temp_file.h"
 
 namespace vestra::platform::fs {
+
+using ::vestra::platform::machine::fault_point;
 using namespace detail;
 
 FileReader::FileReader(machine::Machine& machine, std::string_view path) {
-    machine.check_fault("fs", "read", path);
+    machine.check_fault(fault_point("fs", "read"), path);
     const Located item = locate(machine, path);
     Fd fd(::openat(item.parent.get(), item.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) fail(errno == EACCES || errno == EPERM ? errors::permission_denied : base::errors::file_not_found);
@@ -84,7 +86,7 @@ void FileWriter::write(std::string_view bytes) {
 void FileWriter::commit() {
     State& s = *state_;
     s.temp->finish(s.mode, s.marks, false);
-    s.machine.check_fault("fs", "write", s.path);
+    s.machine.check_fault(fault_point("fs", "write"), s.path);
     s.temp->rename_to(s.item.name);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/machine/fault_rules.h"
 
 #include "base/error.h"
+#include "platform/machine/fault_points.h"
 
 namespace vestra::platform::machine {
 
@@ -14,6 +15,11 @@ void migrate_fault_rules(Store& store) {
 }
 
 int64_t add_fault_rule(Store& store, const FaultRule& rule) {
+    // A rule naming no declared point would never fire.
+    if (!is_fault_point(rule.layer, rule.operation))
+        throw base::Error(static_cast<int32_t>(0x80070057),
+                          "fault rule: no layer declares operation '" + rule.operation + "' of layer '" + rule.layer +
+                              "' (see vestra-machine fault points)");
     store.prepare("INSERT INTO fault_rules(layer, operation, target, number, description) VALUES(?, ?, ?, ?, ?)")
         .bind(1, rule.layer)
         .bind(2, rule.operation)

@@ -21,6 +21,7 @@ struct FaultRule {
 };
 
 void migrate_fault_rules(Store& store);
+// Raises an error when the rule names no declared fault point (fault_points.h).
 int64_t add_fault_rule(Store& store, const FaultRule& rule);
 std::vector<FaultRule> list_fault_rules(Store& store);
 void remove_fault_rule(Store& store, int64_t id);

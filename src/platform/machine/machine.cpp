@@ -59,8 +59,8 @@ int Machine::code_page() const {
     return cp > 0 ? cp : base::kDefaultCodePage;
 }
 
-void Machine::check_fault(std::string_view layer, std::string_view operation, std::string_view target) {
-    raise_matching_fault(store_, layer, operation, target);
+void Machine::check_fault(FaultPoint point, std::string_view target) {
+    raise_matching_fault(store_, point.layer(), point.operation(), target);
 }
 
 }  // namespace vestra::platform::machine

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/machine/fault_points.h"
 #include "platform/machine/store.h"
 
 namespace vestra::platform::machine {
@@ -62,7 +63,7 @@ public:
     int64_t free_memory_mb() const;     // setting "free_memory_mb", else MemAvailable
 
     // Raises the error of the first fault rule that names this call, if any.
-    void check_fault(std::string_view layer, std::string_view operation, std::string_view target);
+    void check_fault(FaultPoint point, std::string_view target);
 
     explicit Machine(const std::filesystem::path& root, bool create);
 

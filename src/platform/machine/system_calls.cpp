@@ -12,12 +12,12 @@ constexpr int32_t kInvalidDrive = static_cast<int32_t>(0x8007000F);  // ERROR_IN
 }  // namespace
 
 std::string get_computer_name(Machine& machine) {
-    machine.check_fault("system", "GetComputerName", "");
+    machine.check_fault(fault_point("system", "GetComputerName"), "");
     return machine.computer_name();
 }
 
 DriveGeometry get_disk_free_space(Machine& machine, std::string_view root) {
-    machine.check_fault("system", "GetDiskFreeSpace", root);
+    machine.check_fault(fault_point("system", "GetDiskFreeSpace"), root);
     // A root directory: "D:\" (or "D:/"), nothing more.
     if (root.size() != 3 || root[1] != ':' || (root[2] != '\\' && root[2] != '/') ||
         !std::isalpha(static_cast<unsigned char>(root[0])))

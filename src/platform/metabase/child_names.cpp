@@ -5,9 +5,11 @@
 
 namespace vestra::platform::metabase {
 
+using ::vestra::platform::machine::fault_point;
+
 std::vector<std::string> child_names(Machine& machine, std::string_view path) {
     const std::string node_path = bind(machine, path).path();
-    machine.check_fault("metabase", "Children", node_path);
+    machine.check_fault(fault_point("metabase", "Children"), node_path);
     auto& store = metabase_store(machine);
 
     // The bound path holds each node's stored name after the host part.

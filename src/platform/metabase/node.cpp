@@ -13,6 +13,9 @@
 
 namespace vestra::platform::metabase {
 
+using ::vestra::platform::machine::fault_point;
+using ::vestra::platform::machine::FaultPoint;
+
 struct Node::State {
     Machine* machine = nullptr;
     int64_t id = 0;
@@ -34,7 +37,6 @@ struct Node::State {
 namespace {
 
 using machine::Store;
-constexpr std::string_view kLayer = "metabase";
 constexpr std::string_view kHostPrefix = "IIS://127.0.0.1/";
 
 bool same_text(std::string_view a, std::string_view b) {
@@ -177,15 +179,15 @@ void stage(Node::State& s, std::string_view name, std::optional<Value> value) {
     else it->second = std::move(value);
 }
 
-void check(Node::State& s, std::string_view operation) { s.machine->check_fault(kLayer, operation, s.path); }
+void check(Node::State& s, FaultPoint point) { s.machine->check_fault(point, s.path); }
 
 // Start, Stop: the state property of a site or pool, written at once.
-void set_run_state(Node::State& s, std::string_view operation, int32_t state) {
-    check(s, operation);
+void set_run_state(Node::State& s, FaultPoint point, int32_t state) {
+    check(s, point);
     std::string_view property;
     if (same_text(s.class_name, "IIsWebServer") || same_text(s.class_name, "IIsFtpServer")) property = "ServerState";
     else if (same_text(s.class_name, "IIsApplicationPool")) property = "AppPoolState";
-    else fail(errors::not_supported, "metabase: " + std::string(operation) + " is not supported by " + s.class_name);
+    else fail(errors::not_supported, "metabase: " + std::string(point.operation()) + " is not supported by " + s.class_name);
     auto& store = metabase_store(*s.machine);
     if (!s.stored || !row_exists(store, s.id, true)) fail(errors::path_not_found, "metabase: " + s.path + " is not stored");
     write_property(store, s.id, property, Value(state));
@@ -215,13 +217,13 @@ Node bind(Machine& machine, std::string_view path) {
     const size_t slash = rest.find('/');
     const std::string_view host = rest.substr(0, slash);
     if (!iis || slash == std::string_view::npos || !(host == "127.0.0.1" || same_text(host, "localhost"))) {
-        machine.check_fault(kLayer, "Bind", path);
+        machine.check_fault(fault_point("metabase", "Bind"), path);
         fail(errors::bad_path, "metabase: not a metabase path: " + std::string(path));
     }
     const auto segments = split(rest.substr(slash + 1));
     std::string target(kHostPrefix);
     const auto row = walk(store, kRootId, segments, target);
-    machine.check_fault(kLayer, "Bind", target);
+    machine.check_fault(fault_point("metabase", "Bind"), target);
     if (!all_valid(segments)) fail(errors::bad_path, "metabase: bad path " + std::string(path));
     if (!row) fail(errors::path_not_found, "metabase: path not found: " + std::string(path));
     auto state = std::make_shared<Node::State>();
@@ -244,7 +246,7 @@ Node Node::get_object(std::string_view class_name, std::string_view name) {
     const auto segments = split(name);
     std::string target = s.path;
     const auto row = walk(store, s.id, segments, target);
-    s.machine->check_fault(kLayer, "GetObject", target);
+    s.machine->check_fault(fault_point("metabase", "GetObject"), target);
     if (!all_valid(segments)) fail(errors::bad_path, "metabase: bad name " + std::string(name));
     if (!row) fail(errors::path_not_found, "metabase: path not found: " + target);
     if (!same_text(row->class_name, class_name))
@@ -268,7 +270,7 @@ Node Node::create(std::string_view class_name, std::string_view name) {
     const auto above = segments.empty() ? std::optional<Row>() : walk(store, s.id, segments, target);
     target += "/";
     target += last;
-    s.machine->check_fault(kLayer, "Create", target);
+    s.machine->check_fault(fault_point("metabase", "Create"), target);
     const auto cls = known_class(class_name);
     if (!cls) fail(errors::wrong_class, "metabase: unknown class " + std::string(class_name));
     if (!all_valid(segments) || !valid_name(last)) fail(errors::bad_path, "metabase: bad name " + std::string(name));
@@ -309,7 +311,7 @@ void Node::remove(std::string_view class_name, std::string_view name) {
     const auto segments = split(name);
     std::string target = s.path;
     const auto row = walk(store, s.id, segments, target);
-    s.machine->check_fault(kLayer, "Delete", target);
+    s.machine->check_fault(fault_point("metabase", "Delete"), target);
     if (!all_valid(segments)) fail(errors::bad_path, "metabase: bad name " + std::string(name));
     if (!row) fail(errors::path_not_found, "metabase: path not found: " + target);
     if (!same_text(row->class_name, class_name))
@@ -319,7 +321,7 @@ void Node::remove(std::string_view class_name, std::string_view name) {
 
 std::vector<Node> Node::children() {
     State& s = need(state_);
-    check(s, "Children");
+    check(s, fault_point("metabase", "Children"));
     auto q = metabase_store(*s.machine)
                  .prepare("SELECT id, name, class FROM metabase_nodes WHERE parent = ? AND owner IS NULL ORDER BY id");
     q.bind(1, s.id);
@@ -338,20 +340,20 @@ std::vector<Node> Node::children() {
 
 Value Node::get(std::string_view property) {
     State& s = need(state_);
-    check(s, "Get");
+    check(s, fault_point("metabase", "Get"));
     return read(s, property);
 }
 
 void Node::put(std::string_view property, const Value& value) {
     State& s = need(state_);
-    check(s, "Put");
+    check(s, fault_point("metabase", "Put"));
     const Property* known = find_property(property);
     stage(s, property, known ? convert(value, known->kind) : value);
 }
 
 Value Node::get_ex(std::string_view property) {
     State& s = need(state_);
-    check(s, "GetEx");
+    check(s, fault_point("metabase", "GetEx"));
     Value v = read(s, property);
     if (v.is<List>() || v.is<MimeMap>() || v.is<IpSecurity>()) return v;
     return Value(List{v.text()});
@@ -359,7 +361,7 @@ Value Node::get_ex(std::string_view property) {
 
 void Node::put_ex(int control, std::string_view property, const Value& value) {
     State& s = need(state_);
-    check(s, "PutEx");
+    check(s, fault_point("metabase", "PutEx"));
     if (control == kClear) {
         stage(s, property, std::nullopt);
         return;
@@ -371,7 +373,7 @@ void Node::put_ex(int control, std::string_view property, const Value& value) {
 
 void Node::set_info() {
     State& s = need(state_);
-    check(s, "SetInfo");
+    check(s, fault_point("metabase", "SetInfo"));
     auto& store = metabase_store(*s.machine);
     machine::Store::Transaction tx(store);
     if (!s.stored) {
@@ -398,7 +400,7 @@ void Node::set_info() {
 
 void Node::app_create(bool in_process) {
     State& s = need(state_);
-    check(s, "AppCreate");
+    check(s, fault_point("metabase", "AppCreate"));
     if (!same_text(s.class_name, "IIsWebVirtualDir") && !same_text(s.class_name, "IIsWebDirectory"))
         fail(errors::not_supported, "metabase: AppCreate is not supported by " + s.class_name);
     // "/LM/W3SVC/7/ROOT": the node's path as IIS names an application.
@@ -406,12 +408,12 @@ void Node::app_create(bool in_process) {
     stage(s, "AppIsolated", Value(int32_t{in_process ? 0 : 1}));
 }
 
-void Node::start() { set_run_state(need(state_), "Start", 2); }
-void Node::stop() { set_run_state(need(state_), "Stop", 4); }
+void Node::start() { set_run_state(need(state_), fault_point("metabase", "Start"), 2); }
+void Node::stop() { set_run_state(need(state_), fault_point("metabase", "Stop"), 4); }
 
 void Node::recycle() {
     State& s = need(state_);
-    check(s, "Recycle");
+    check(s, fault_point("metabase", "Recycle"));
     if (!same_text(s.class_name, "IIsApplicationPool"))
         fail(errors::not_supported, "metabase: Recycle is not supported by " + s.class_name);
     auto& store = metabase_store(*s.machine);
@@ -421,7 +423,7 @@ void Node::recycle() {
 
 std::vector<std::pair<std::string, Value>> Node::own_properties() {
     State& s = need(state_);
-    check(s, "Get");
+    check(s, fault_point("metabase", "Get"));
     auto q = metabase_store(*s.machine)
                  .prepare("SELECT name, kind, value FROM metabase_properties WHERE node = ? ORDER BY name COLLATE NOCASE");
     q.bind(1, s.id);

@@ -5,9 +5,11 @@
 
 namespace vestra::platform::metabase {
 
+using ::vestra::platform::machine::fault_point;
+
 void record_restart(machine::Machine& machine, std::string_view kind) {
     auto& store = metabase_store(machine);
-    machine.check_fault("metabase", "Restart", kind);
+    machine.check_fault(fault_point("metabase", "Restart"), kind);
     store.prepare("INSERT INTO iis_restarts(kind, at) VALUES(?, ?)")
         .bind(1, kind)
         .bind(2, platform::machine::moment_text(machine.now()))

@@ -12,6 +12,8 @@
 
 namespace vestra::platform::odbc {
 
+using ::vestra::platform::machine::fault_point;
+
 Error::Error(std::string_view call, std::string sqlstate, int native)
     : base::Error(base::errors::unspecified,
                   "ODBC " + std::string(call) + " failed (SQLSTATE " + (sqlstate.empty() ? "none" : sqlstate) +
@@ -20,8 +22,6 @@ Error::Error(std::string_view call, std::string sqlstate, int native)
       native_(native) {}
 
 namespace {
-
-constexpr std::string_view kLayer = "odbc";
 
 bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
@@ -146,13 +146,13 @@ public:
     }
 
     void execute(std::string_view batch) override {
-        machine_.check_fault(kLayer, "Execute", batch);
+        machine_.check_fault(fault_point("odbc", "Execute"), batch);
         require_open();
         Statement(dbc_).run(batch, false);
     }
 
     std::vector<std::string> first_column(std::string_view query) override {
-        machine_.check_fault(kLayer, "Query", query);
+        machine_.check_fault(fault_point("odbc", "Query"), query);
         require_open();
         Statement statement(dbc_);
         statement.run(query, true);
@@ -160,7 +160,7 @@ public:
     }
 
     void close() override {
-        machine_.check_fault(kLayer, "Close", driver_);
+        machine_.check_fault(fault_point("odbc", "Close"), driver_);
         require_open();
         connected_ = false;
         if (!succeeded(SQLDisconnect(dbc_))) throw error_of("SQLDisconnect", SQL_HANDLE_DBC, dbc_);
@@ -181,7 +181,7 @@ private:
 
 std::unique_ptr<Connection> open(machine::Machine& machine, const std::string& connection_text, int timeout_seconds) {
     std::string driver = driver_name(connection_text);
-    machine.check_fault(kLayer, "Open", driver);
+    machine.check_fault(fault_point("odbc", "Open"), driver);
     auto connection = std::make_unique<OdbcConnection>(machine, std::move(driver));
     connection->connect(connection_text, timeout_seconds);
     return connection;

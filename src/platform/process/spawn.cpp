@@ -21,6 +21,8 @@
 extern char** environ;
 
 namespace vestra::platform::process {
+
+using ::vestra::platform::machine::fault_point;
 namespace {
 
 constexpr int32_t kFileNotFound = static_cast<int32_t>(0x80070002);  // ERROR_FILE_NOT_FOUND
@@ -57,7 +59,7 @@ struct Launch {
 // `program_file`: a host file to run instead of the one the command line names.
 Launch prepare(Machine& machine, std::string_view command_line, const std::filesystem::path& program_file = {}) {
     try {
-        machine.check_fault("process", "CreateProcess", command_line);
+        machine.check_fault(fault_point("process", "CreateProcess"), command_line);
     } catch (const base::Error& e) {
         throw StartError(e.number(), e.description());
     }
@@ -188,7 +190,7 @@ void record(Machine& machine, const Launch& launch, pid_t pid) {
 void run_captured(Machine& machine, std::string_view command_line,
                   const std::function<void(std::string_view bytes)>& on_read) {
     try {
-        machine.check_fault("process", "CreatePipe", command_line);
+        machine.check_fault(fault_point("process", "CreatePipe"), command_line);
     } catch (const base::Error& e) {
         throw PipeError(e.number(), e.description());
     }

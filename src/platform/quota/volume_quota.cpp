@@ -7,6 +7,9 @@
 #include "platform/winnt/account_store.h"
 
 namespace vestra::platform::quota {
+
+using ::vestra::platform::machine::fault_point;
+using ::vestra::platform::machine::FaultPoint;
 using machine::Machine;
 using machine::Store;
 
@@ -44,8 +47,8 @@ QuotaUser::QuotaUser(Machine& machine, char drive, std::string sid, std::string 
     : machine_(&machine), drive_(drive), sid_(std::move(sid)), account_(std::move(account)), limit_(limit),
       threshold_(threshold) {}
 
-void QuotaUser::set(const char* column, std::string_view operation, double bytes, int64_t& field) {
-    machine_->check_fault("quota", operation, account_);
+void QuotaUser::set(const char* column, FaultPoint point, double bytes, int64_t& field) {
+    machine_->check_fault(point, account_);
     if (!(bytes >= static_cast<double>(kNoLimit)) || bytes >= 9.2e18) raise(errors::invalid_argument);
     const auto value = static_cast<int64_t>(std::trunc(bytes));
     Store& store = migrated(*machine_);
@@ -58,16 +61,16 @@ void QuotaUser::set(const char* column, std::string_view operation, double bytes
     field = value;
 }
 
-void QuotaUser::set_quota_limit(double bytes) { set("quota_limit", "QuotaLimit", bytes, limit_); }
+void QuotaUser::set_quota_limit(double bytes) { set("quota_limit", fault_point("quota", "QuotaLimit"), bytes, limit_); }
 
-void QuotaUser::set_quota_threshold(double bytes) { set("quota_threshold", "QuotaThreshold", bytes, threshold_); }
+void QuotaUser::set_quota_threshold(double bytes) { set("quota_threshold", fault_point("quota", "QuotaThreshold"), bytes, threshold_); }
 
 DiskQuotaControl::DiskQuotaControl(Machine& machine) : machine_(machine) {
-    machine_.check_fault("quota", "create", kDiskQuotaProgId);
+    machine_.check_fault(fault_point("quota", "create"), kDiskQuotaProgId);
 }
 
 void DiskQuotaControl::initialize(std::string_view volume, bool read_write) {
-    machine_.check_fault("quota", "Initialize", volume);
+    machine_.check_fault(fault_point("quota", "Initialize"), volume);
     drive_ = 0;
     if (volume.size() != 3 || volume[1] != ':' || (volume[2] != '\\' && volume[2] != '/') ||
         !std::isalpha(static_cast<unsigned char>(volume[0])) || !machine_.drive_geometry(volume[0]))
@@ -88,7 +91,7 @@ std::string DiskQuotaControl::sid_of(std::string_view account) const {
 }
 
 QuotaUser DiskQuotaControl::add_user(std::string_view account) {
-    machine_.check_fault("quota", "AddUser", account);
+    machine_.check_fault(fault_point("quota", "AddUser"), account);
     need_volume(true);
     const std::string sid = sid_of(account);
     migrated(machine_)
@@ -104,7 +107,7 @@ QuotaUser DiskQuotaControl::add_user(std::string_view account) {
 }
 
 QuotaUser DiskQuotaControl::find_user(std::string_view account) {
-    machine_.check_fault("quota", "FindUser", account);
+    machine_.check_fault(fault_point("quota", "FindUser"), account);
     need_volume(false);
     const std::string sid = sid_of(account);
     auto q = migrated(machine_).prepare(
@@ -115,7 +118,7 @@ QuotaUser DiskQuotaControl::find_user(std::string_view account) {
 }
 
 void DiskQuotaControl::delete_user(const QuotaUser& user) {
-    machine_.check_fault("quota", "DeleteUser", user.account());
+    machine_.check_fault(fault_point("quota", "DeleteUser"), user.account());
     need_volume(true);
     Store& store = migrated(machine_);
     store.prepare("DELETE FROM volume_quota_entries WHERE drive = ? AND sid = ?")

@@ -43,7 +43,7 @@ private:
     friend class DiskQuotaControl;
     QuotaUser(machine::Machine& machine, char drive, std::string sid, std::string account, int64_t limit,
               int64_t threshold);
-    void set(const char* column, std::string_view operation, double bytes, int64_t& field);
+    void set(const char* column, machine::FaultPoint point, double bytes, int64_t& field);
 
     machine::Machine* machine_;
     char drive_;

@@ -1,6 +1,8 @@
 #include "platform/scheduler/jobs.h"
 
 namespace vestra::platform::scheduler {
+
+using ::vestra::platform::machine::fault_point;
 namespace {
 
 void migrate(Machine& machine) {
@@ -42,7 +44,7 @@ std::vector<Job> list_jobs(Machine& machine) {
 }
 
 int64_t add_job(Machine& machine, const Job& job) {
-    machine.check_fault("at", "add", job.command);
+    machine.check_fault(fault_point("at", "add"), job.command);
     migrate(machine);
     machine.store()
         .prepare("INSERT INTO at_jobs(minute_of_day, days, every, interactive, command) VALUES(?, ?, ?, ?, ?)")
@@ -56,14 +58,14 @@ int64_t add_job(Machine& machine, const Job& job) {
 }
 
 bool delete_job(Machine& machine, int64_t id) {
-    machine.check_fault("at", "delete", std::to_string(id));
+    machine.check_fault(fault_point("at", "delete"), std::to_string(id));
     migrate(machine);
     machine.store().prepare("DELETE FROM at_jobs WHERE id = ?").bind(1, id).run();
     return machine.store().changes() > 0;
 }
 
 int64_t delete_all_jobs(Machine& machine) {
-    machine.check_fault("at", "delete", "*");
+    machine.check_fault(fault_point("at", "delete"), "*");
     migrate(machine);
     machine.store().exec("DELETE FROM at_jobs");
     return machine.store().changes();

@@ -12,6 +12,8 @@
 #include "platform/winnt/sid.h"
 
 namespace vestra::platform::security {
+
+using ::vestra::platform::machine::fault_point;
 namespace {
 
 constexpr const char* kMark = "user.vestra.dacl";
@@ -135,7 +137,7 @@ Target existing(Machine& machine, std::string_view windows_path) {
 }  // namespace
 
 std::vector<Ace> get_file_security(Machine& machine, std::string_view windows_path) {
-    machine.check_fault("security", "GetFileSecurity", windows_path);
+    machine.check_fault(fault_point("security", "GetFileSecurity"), windows_path);
     migrate(machine);
     const Target target = existing(machine, windows_path);
     const std::vector<Level> levels = levels_of(machine, target.path);
@@ -152,7 +154,7 @@ std::vector<Ace> get_file_security(Machine& machine, std::string_view windows_pa
 }
 
 void set_file_security(Machine& machine, std::string_view windows_path, const std::vector<Ace>& dacl) {
-    machine.check_fault("security", "SetFileSecurity", windows_path);
+    machine.check_fault(fault_point("security", "SetFileSecurity"), windows_path);
     migrate(machine);
     for (const Ace& ace : dacl) {
         if (ace.type != ace_type::allow && ace.type != ace_type::deny)

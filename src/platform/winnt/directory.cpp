@@ -7,6 +7,9 @@
 #include "platform/winnt/password_hash.h"
 
 namespace vestra::platform::winnt {
+
+using ::vestra::platform::machine::fault_point;
+using ::vestra::platform::machine::FaultPoint;
 namespace {
 
 constexpr std::string_view kProvider = "WinNT://";
@@ -56,7 +59,7 @@ std::optional<Account> find_kind(Machine& machine, std::string_view name, Accoun
 
 Computer Computer::bind(Machine& machine, std::string_view path) {
     migrate_accounts(machine);
-    machine.check_fault("winnt", "Bind", path);
+    machine.check_fault(fault_point("winnt", "Bind"), path);
     if (!path.starts_with(kProvider)) throw errors::invalid_path();
     const std::string_view computer = path.substr(kProvider.size());
     if (computer.empty() || computer.find('/') != std::string_view::npos)
@@ -67,7 +70,7 @@ Computer Computer::bind(Machine& machine, std::string_view path) {
 }
 
 User Computer::create_user(std::string_view name) {
-    machine_->check_fault("winnt", "Create", child_path(name));
+    machine_->check_fault(fault_point("winnt", "Create"), child_path(name));
     check_new_name(name);
     User user(*machine_, computer_, std::string(name));
     user.stored_.user_flags = kNewUserFlags;
@@ -75,7 +78,7 @@ User Computer::create_user(std::string_view name) {
 }
 
 User Computer::get_user(std::string_view name) {
-    machine_->check_fault("winnt", "GetObject", child_path(name));
+    machine_->check_fault(fault_point("winnt", "GetObject"), child_path(name));
     check_path_name(name);
     auto account = find_kind(*machine_, name, AccountKind::user);
     if (!account) throw errors::user_missing();
@@ -85,7 +88,7 @@ User Computer::get_user(std::string_view name) {
 }
 
 Group Computer::get_group(std::string_view name) {
-    machine_->check_fault("winnt", "GetObject", child_path(name));
+    machine_->check_fault(fault_point("winnt", "GetObject"), child_path(name));
     check_path_name(name);
     auto account = find_kind(*machine_, name, AccountKind::group);
     if (!account) throw errors::group_missing();
@@ -93,7 +96,7 @@ Group Computer::get_group(std::string_view name) {
 }
 
 void Computer::delete_user(std::string_view name) {
-    machine_->check_fault("winnt", "Delete", child_path(name));
+    machine_->check_fault(fault_point("winnt", "Delete"), child_path(name));
     check_path_name(name);
     auto account = find_kind(*machine_, name, AccountKind::user);
     if (!account) throw errors::user_missing();
@@ -103,7 +106,7 @@ void Computer::delete_user(std::string_view name) {
 }
 
 std::vector<Child> Computer::children() {
-    machine_->check_fault("winnt", "Children", std::string(kProvider) + computer_);
+    machine_->check_fault(fault_point("winnt", "Children"), std::string(kProvider) + computer_);
     std::vector<Child> children;
     for (const Account& account : list_accounts(*machine_)) {
         if (account.kind == AccountKind::user) children.push_back({"User", account.name});
@@ -116,25 +119,25 @@ std::vector<Child> Computer::children() {
 
 std::string User::path() const { return std::string(kProvider) + computer_ + "/" + name_; }
 
-void User::check(std::string_view operation) { machine_->check_fault("winnt", operation, path()); }
+void User::check(machine::FaultPoint point) { machine_->check_fault(point, path()); }
 
 void User::put_full_name(std::string_view value) {
-    check("Put");
+    check(fault_point("winnt", "Put"));
     full_name_ = std::string(value);
 }
 
 void User::put_description(std::string_view value) {
-    check("Put");
+    check(fault_point("winnt", "Put"));
     description_ = std::string(value);
 }
 
 void User::put_user_flags(int32_t value) {
-    check("Put");
+    check(fault_point("winnt", "Put"));
     user_flags_ = value;
 }
 
 void User::set_info() {
-    check("SetInfo");
+    check(fault_point("winnt", "SetInfo"));
     if (stored_.id == 0) {
         const int64_t id = insert_user(*machine_, name_, full_name(), description(), user_flags());
         auto account = find_account(*machine_, name_);
@@ -153,7 +156,7 @@ void User::set_info() {
 }
 
 void User::set_password(std::string_view password) {
-    check("SetPassword");
+    check(fault_point("winnt", "SetPassword"));
     if (stored_.id == 0) throw base::Error(errors::object_unbound, "The object has not been bound to the actual directory object");
     if (password.find('\0') != std::string_view::npos || characters(password) > kMaxPasswordLength)
         throw base::Error(errors::password_refused,
@@ -162,7 +165,7 @@ void User::set_password(std::string_view password) {
 }
 
 std::vector<std::string> User::groups() {
-    check("Groups");
+    check(fault_point("winnt", "Groups"));
     std::vector<std::string> names;
     if (stored_.id == 0) return names;
     for (const Account& g : groups_of(*machine_, stored_.id)) names.push_back(g.name);
@@ -196,7 +199,7 @@ bool Group::group_exists() {
 }
 
 void Group::add(std::string_view member_path) {
-    machine_->check_fault("winnt", "Add", path());
+    machine_->check_fault(fault_point("winnt", "Add"), path());
     const int64_t member = member_id(member_path);
     if (!group_exists()) throw errors::group_missing();
     if (!add_member(*machine_, id_, member))
@@ -204,7 +207,7 @@ void Group::add(std::string_view member_path) {
 }
 
 void Group::remove(std::string_view member_path) {
-    machine_->check_fault("winnt", "Remove", path());
+    machine_->check_fault(fault_point("winnt", "Remove"), path());
     const int64_t member = member_id(member_path);
     if (!group_exists()) throw errors::group_missing();
     if (!remove_member(*machine_, id_, member))
@@ -212,7 +215,7 @@ void Group::remove(std::string_view member_path) {
 }
 
 std::vector<Member> Group::members() {
-    machine_->check_fault("winnt", "Members", path());
+    machine_->check_fault(fault_point("winnt", "Members"), path());
     if (!group_exists()) throw errors::group_missing();
     return members_of(*machine_, id_);
 }
@@ -224,7 +227,7 @@ std::string local_computer_path(Machine& machine) {
 // --- Logon --------------------------------------------------------------------
 
 bool logon_user(Machine& machine, std::string_view name, std::string_view password) {
-    machine.check_fault("winnt", "LogonUser", name);
+    machine.check_fault(fault_point("winnt", "LogonUser"), name);
     const auto account = find_account(machine, name);
     if (!account || account->kind != AccountKind::user || (account->user_flags & kFlagDisabled)) return false;
     const auto hash = password_hash(machine, account->id);

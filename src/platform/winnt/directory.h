@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/machine/fault_points.h"
 #include "platform/winnt/account_store.h"
 
 namespace vestra::platform::winnt {
@@ -40,7 +41,7 @@ private:
     friend class Computer;
     User(Machine& machine, std::string computer, std::string name)
         : machine_(&machine), computer_(std::move(computer)), name_(std::move(name)) {}
-    void check(std::string_view operation);
+    void check(machine::FaultPoint point);
 
     Machine* machine_;
     std::string computer_;

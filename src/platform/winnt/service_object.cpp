@@ -5,6 +5,8 @@
 #include "platform/winnt/errors.h"
 
 namespace vestra::platform::winnt {
+
+using ::vestra::platform::machine::fault_point;
 namespace {
 
 using services::Outcome;
@@ -36,7 +38,7 @@ void raise_for(std::optional<Outcome> outcome) {
 }  // namespace
 
 ServiceObject ServiceObject::bind(machine::Machine& machine, std::string_view path) {
-    machine.check_fault("winnt", "Bind", path);
+    machine.check_fault(fault_point("winnt", "Bind"), path);
     if (!path.starts_with(kProvider)) throw errors::invalid_path();
     const std::string_view rest = path.substr(kProvider.size());
     const size_t slash = rest.find('/');
@@ -50,12 +52,12 @@ ServiceObject ServiceObject::bind(machine::Machine& machine, std::string_view pa
 }
 
 void ServiceObject::start() {
-    machine_->check_fault("winnt", "Start", path_);
+    machine_->check_fault(fault_point("winnt", "Start"), path_);
     raise_for(services::start_service(*machine_, name_));
 }
 
 void ServiceObject::stop() {
-    machine_->check_fault("winnt", "Stop", path_);
+    machine_->check_fault(fault_point("winnt", "Stop"), path_);
     raise_for(services::stop_service(*machine_, name_));
 }
 

@@ -5,6 +5,8 @@
 #include "platform/wmi/wmi.h"
 
 namespace vestra::platform::wmi {
+
+using ::vestra::platform::machine::fault_point;
 namespace {
 
 struct Moniker {
@@ -25,7 +27,7 @@ void check_namespace(std::string_view name, std::string_view moniker) {
 }
 
 Moniker parse(Machine& machine, std::string_view moniker) {
-    machine.check_fault("wmi", "connect", moniker);
+    machine.check_fault(fault_point("wmi", "connect"), moniker);
     constexpr std::string_view kPrefix = "winmgmts:";
     if (moniker.size() < kPrefix.size() || !syntax::same_name(moniker.substr(0, kPrefix.size()), kPrefix))
         throw base::Error(errors::moniker_syntax, "Invalid syntax: " + std::string(moniker));

@@ -4,6 +4,8 @@
 #include "platform/wmi/wmi.h"
 
 namespace vestra::platform::wmi {
+
+using ::vestra::platform::machine::fault_point;
 namespace {
 
 const Provider& provider_of(std::string_view class_name) {
@@ -61,7 +63,7 @@ std::vector<InstancePtr> select(Machine& machine, syntax::Reader& in) {
     }
     if (!in.at_end()) throw base::Error(errors::invalid_query, "Invalid query: unexpected text");
 
-    machine.check_fault("wmi", "query", *class_name);
+    machine.check_fault(fault_point("wmi", "query"), *class_name);
     const Provider& provider = provider_of(*class_name);
     std::vector<InstancePtr> candidates;
     // A query for one key value of a class that finds by key does not list the class.
@@ -103,7 +105,7 @@ std::vector<InstancePtr> associators(Machine& machine, syntax::Reader& in) {
         throw base::Error(errors::invalid_query, "Invalid query: unexpected text");
     }
 
-    machine.check_fault("wmi", "query", assoc_class.empty() ? source.class_name : assoc_class);
+    machine.check_fault(fault_point("wmi", "query"), assoc_class.empty() ? source.class_name : assoc_class);
     std::vector<const Provider*> links;
     if (!assoc_class.empty()) {
         links.push_back(&provider_of(assoc_class));
@@ -124,7 +126,7 @@ std::vector<InstancePtr> associators(Machine& machine, syntax::Reader& in) {
 }  // namespace
 
 std::vector<InstancePtr> Services::instances_of(std::string_view class_name) {
-    machine_->check_fault("wmi", "query", class_name);
+    machine_->check_fault(fault_point("wmi", "query"), class_name);
     return provider_of(class_name).instances(*machine_);
 }
 
@@ -137,7 +139,7 @@ std::vector<InstancePtr> Services::exec_query(std::string_view wql) {
 
 InstancePtr Services::get(std::string_view object_path) {
     const ObjectPath path = ObjectPath::parse(object_path);
-    machine_->check_fault("wmi", "query", path.class_name);
+    machine_->check_fault(fault_point("wmi", "query"), path.class_name);
     const Provider& provider = provider_of(path.class_name);
     if (provider.get) {
         if (auto found = provider.get(*machine_, path)) return found;
@@ -150,7 +152,7 @@ InstancePtr Services::get(std::string_view object_path) {
 
 InstancePtr Services::exec_method(std::string_view object_path, std::string_view method, const Instance* in) {
     const ObjectPath path = ObjectPath::parse(object_path);
-    machine_->check_fault("wmi", "method", path.class_name + "." + std::string(method));
+    machine_->check_fault(fault_point("wmi", "method"), path.class_name + "." + std::string(method));
     const Provider& provider = provider_of(path.class_name);
     if (!provider.method) throw base::Error(errors::invalid_method, "Invalid method: " + std::string(method));
     const Instance none("__PARAMETERS");
@@ -158,7 +160,7 @@ InstancePtr Services::exec_method(std::string_view object_path, std::string_view
 }
 
 void Services::put(const Instance& instance) {
-    machine_->check_fault("wmi", "Put_", instance.path().text());
+    machine_->check_fault(fault_point("wmi", "Put_"), instance.path().text());
     const Provider& provider = provider_of(instance.class_name());
     if (!provider.put) throw base::Error(errors::not_supported, "Not supported: Put_ on " + std::string(instance.class_name()));
     provider.put(*machine_, instance);

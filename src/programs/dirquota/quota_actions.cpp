@@ -10,6 +10,8 @@
 #include "platform/quota/directory_quotas.h"
 
 namespace vestra::programs::dirquota {
+
+using ::vestra::platform::machine::fault_point;
 namespace stdfs = std::filesystem;
 using platform::machine::Machine;
 namespace quota = platform::quota;
@@ -63,16 +65,16 @@ void act(Machine& machine, const Command& command, const Target& target) {
     const std::string folder = target.host->lexically_relative(machine.root()).generic_string();
     switch (command.action) {
         case Action::add:
-            machine.check_fault("dirquota", "add", target.shown);
+            machine.check_fault(fault_point("dirquota", "add"), target.shown);
             if (!quota::add_directory_quota(machine, {folder, target.shown, *command.limit})) throw failure(kExists);
             break;
         case Action::modify:
-            machine.check_fault("dirquota", "modify", target.shown);
+            machine.check_fault(fault_point("dirquota", "modify"), target.shown);
             if (!quota::find_directory_quota(machine, folder)) throw failure(kNotFound);
             if (command.limit) quota::set_directory_quota_limit(machine, folder, *command.limit);
             break;
         case Action::remove:
-            machine.check_fault("dirquota", "delete", target.shown);
+            machine.check_fault(fault_point("dirquota", "delete"), target.shown);
             if (!quota::delete_directory_quota(machine, folder)) throw failure(kNotFound);
             break;
     }

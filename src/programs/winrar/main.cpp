@@ -39,7 +39,8 @@ int run(int argc, char** argv) {
     auto machine = platform::machine::Machine::open_default();
     const std::string archive = base::from_ansi(argv[6], machine->code_page());
     const std::string folder = base::from_ansi(argv[7], machine->code_page());
-    machine->check_fault("winrar", command, archive);
+    using platform::machine::fault_point;
+    machine->check_fault(command == "a" ? fault_point("winrar", "a") : fault_point("winrar", "x"), archive);
     if (command == "a") {
         programs::winrar::pack(*machine, archive, folder);
         return kDone;

@@ -12,6 +12,8 @@
 #include "platform/fs/temp_file.h"
 
 namespace vestra::web::domains {
+
+using ::vestra::platform::machine::fault_point;
 namespace {
 
 constexpr const char* kMapName = "SubDomain.ini";
@@ -36,7 +38,7 @@ bool SubDomainMap::exists() const {
 }
 
 std::vector<std::string> SubDomainMap::lines(bool keep_unended) const {
-    machine_.check_fault("fs", "read", file_.string());
+    machine_.check_fault(fault_point("fs", "read"), file_.string());
     const auto bytes = platform::fs::read_host_file(file_);
     if (!bytes) throw base::Error(base::errors::file_not_found, file_.string() + ": File not found");
     const std::string& text = *bytes;
@@ -60,7 +62,7 @@ void SubDomainMap::write(const std::vector<std::string>& lines) {
     platform::fs::detail::TempFile temp(folder_.get());
     temp.write(text);
     temp.finish(0644, 0, true);
-    machine_.check_fault("fs", "write", file_.string());
+    machine_.check_fault(fault_point("fs", "write"), file_.string());
     temp.rename_to(kMapName);
 }
 
