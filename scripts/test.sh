@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test; then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is needed, checks the include order, builds, and runs every test;
+# then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-includes.sh
 jobs=$(nproc)
 BUILD_DIR=build scripts/build.sh
 ctest --test-dir build -j"$jobs" --output-on-failure

@@ -13,7 +13,7 @@
 
 #include "host/host_object.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/provision.h"
+#include "platform/provision/provision.h"
 
 namespace vestra::bench {
 
@@ -48,7 +48,7 @@ inline Side side_with_sites(const std::filesystem::path& root, int sites, std::s
     Side side;
     side.machine = Machine::create(root / "machine");
     if (!password_hash_cost.empty()) side.machine->set_setting("password_hash_cost", password_hash_cost);
-    vestra::platform::machine::provision(*side.machine, VESTRA_PROGRAMS_DIR);
+    vestra::platform::provision::provision_machine(*side.machine, VESTRA_PROGRAMS_DIR);
     std::filesystem::create_directories(root / "component");
     std::filesystem::create_directories(root / "machine" / "drives" / "c" / "www");
     side.host = std::make_shared<HostObject>(vestra::frame::Build::master, root / "component", side.machine);

@@ -19,7 +19,11 @@ struct Body {
     std::string_view name;
     size_t arity;
     BodyFn fn;
+    std::string_view file;  // where the body stands, from the top of the tree ("src/web/...")
 };
+
+// The 16-bit 1 when done, else 0: the answer of a body that only succeeds or fails.
+inline Variant answer(bool done) { return Variant(static_cast<int16_t>(done ? 1 : 0)); }
 
 void register_body(const Body& body);
 // nullptr when no body of that exact name is registered.
@@ -28,6 +32,14 @@ const Body* find_body(std::string_view name);
 std::vector<Body> registered_bodies();
 
 namespace detail {
+
+// The path from the last "src/" on, so the recorded file does not depend on where
+// the tree was built or how the compiler spells the path.
+constexpr std::string_view tree_path(std::string_view compiled) {
+    const size_t inner = compiled.rfind("/src/");
+    if (inner != std::string_view::npos) return compiled.substr(inner + 1);
+    return compiled.starts_with("src/") ? compiled : compiled.substr(compiled.rfind('/') + 1);
+}
 
 template <typename... P>
 constexpr size_t arity_of(Variant (*)(CallContext&, P...)) {
@@ -53,4 +65,5 @@ struct BodyRegistrar {
 
 #define VESTRA_BODY(fn)                                                                       \
     static const ::vestra::frame::detail::BodyRegistrar vestra_body_registrar_##fn{ \
-        {#fn, ::vestra::frame::detail::arity_of(&fn), &::vestra::frame::detail::call_body<&fn>}}
+        {#fn, ::vestra::frame::detail::arity_of(&fn), &::vestra::frame::detail::call_body<&fn>,       \
+         ::vestra::frame::detail::tree_path(__FILE__)}}

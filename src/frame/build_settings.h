@@ -10,4 +10,9 @@ std::string_view access_salt();
 // Sent as the next-to-last field of every forwarded request (25 letters and digits).
 std::string_view request_token();
 
+// The component's version: in the figures' summary line and the hosting accounts' names.
+inline constexpr int kVersionMajor = 2;
+inline constexpr int kVersionMinor = 0;
+inline constexpr int kVersionRevision = 0;
+
 }  // namespace vestra::frame

@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "com/module.h"
-#include "com/registry.h"
+#include "platform/registry/class_registry.h"
 #include "host/classes.h"
 
 namespace {
@@ -44,7 +44,7 @@ extern "C" __attribute__((visibility("default"))) com::HResult DllRegisterServer
     try {
         auto machine = platform::machine::Machine::open_default();
         for (const com::ClassEntry& entry : classes().entries)
-            com::register_class(*machine, {entry.progid, entry.clsid, module_file().string()});
+            platform::registry::register_class(*machine, {entry.progid, entry.clsid, module_file().string()});
         return com::s_ok;
     } catch (...) {
         return com::self_registration_failed;
@@ -54,7 +54,7 @@ extern "C" __attribute__((visibility("default"))) com::HResult DllRegisterServer
 extern "C" __attribute__((visibility("default"))) com::HResult DllUnregisterServer() {
     try {
         auto machine = platform::machine::Machine::open_default();
-        com::unregister_module(*machine, module_file().string());
+        platform::registry::unregister_module(*machine, module_file().string());
         return com::s_ok;
     } catch (...) {
         return com::self_registration_failed;

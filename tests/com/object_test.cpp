@@ -2,7 +2,7 @@
 
 #include "com/events.h"
 #include "com/object.h"
-#include "com/registry.h"
+#include "platform/registry/class_registry.h"
 #include "support/temp_machine.h"
 
 namespace vestra::com {
@@ -87,6 +87,11 @@ TEST(Object, EventsReachAttachedHandlersUntilDetached) {
 }
 
 class Registry : public testing::TempMachine {};
+
+using platform::registry::create_object;
+using platform::registry::find_class;
+using platform::registry::register_class;
+using platform::registry::unregister_module;
 
 TEST_F(Registry, UnknownProgidCannotBeCreated) {
     try {

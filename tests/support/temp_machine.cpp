@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include "platform/fs/paths.h"
+#include "platform/metabase/metabase.h"
+#include "platform/provision/provision.h"
 #include "support/site_store.h"
-#include "platform/machine/provision.h"
 
 namespace vestra::testing {
 
@@ -16,7 +17,7 @@ void TempMachine::SetUp() {
     component = dir / "component";
     std::filesystem::create_directories(component);
     machine = platform::machine::Machine::create(dir / "machine");
-    platform::machine::provision(*machine, VESTRA_PROGRAMS_DIR);
+    platform::provision::provision_machine(*machine, VESTRA_PROGRAMS_DIR);
     host = make_host();
 }
 

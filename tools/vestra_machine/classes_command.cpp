@@ -1,7 +1,7 @@
 // classes: the class registry.
 #include <iostream>
 
-#include "com/registry.h"
+#include "platform/registry/class_registry.h"
 #include "tools/vestra_machine/command.h"
 
 namespace vestra::tools::machine_cli {
@@ -9,7 +9,7 @@ namespace {
 
 int classes(const std::vector<std::string>&) {
     auto machine = platform::machine::Machine::open_default();
-    for (const auto& r : com::list_classes(*machine)) std::cout << r.progid << "\t" << r.clsid << "\t" << r.module_path << "\n";
+    for (const auto& r : platform::registry::list_classes(*machine)) std::cout << r.progid << "\t" << r.clsid << "\t" << r.module_path << "\n";
     return 0;
 }
 

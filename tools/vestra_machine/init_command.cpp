@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "platform/machine/machine.h"
-#include "platform/machine/provision.h"
+#include "platform/provision/provision.h"
 #include "tools/vestra_machine/command.h"
 
 namespace vestra::tools::machine_cli {
@@ -16,7 +16,7 @@ int init(const std::vector<std::string>& args) {
     }
     const auto root = args.empty() ? platform::machine::Machine::default_root() : std::filesystem::path(args[0]);
     auto machine = platform::machine::Machine::create(root);
-    platform::machine::provision(*machine, VESTRA_PROGRAMS_DIR);
+    platform::provision::provision_machine(*machine, VESTRA_PROGRAMS_DIR);
     std::cout << "machine " << std::filesystem::absolute(root).string() << " (" << machine->computer_name() << ")\n";
     return 0;
 }

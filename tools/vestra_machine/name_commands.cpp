@@ -4,7 +4,7 @@
 
 #include "platform/fs/paths.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/provision.h"
+#include "platform/provision/provision.h"
 #include "tools/vestra_machine/command.h"
 
 namespace vestra::tools::machine_cli {
@@ -43,7 +43,7 @@ int windir(const std::vector<std::string>& args) {
     }
     if (args.size() == 1 && platform::fs::host_path(*machine, args[0])) {
         machine->set_setting("windir", args[0]);
-        platform::machine::provision(*machine, VESTRA_PROGRAMS_DIR);
+        platform::provision::provision_machine(*machine, VESTRA_PROGRAMS_DIR);
         return 0;
     }
     std::cerr << "usage: vestra-machine windir [FULL-WINDOWS-PATH]\n";

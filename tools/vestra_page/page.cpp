@@ -4,7 +4,7 @@
 
 #include "base/codepage.h"
 #include "base/error.h"
-#include "com/registry.h"
+#include "platform/registry/class_registry.h"
 #include "tools/vestra_page/query.h"
 
 namespace vestra::tools::page {
@@ -37,7 +37,7 @@ Answer call_member(std::string_view target, const std::string& peer) {
     const std::string member(path.substr(1, dot - 1));
 
     auto machine = platform::machine::Machine::open_default();
-    auto host = com::create_object(*machine, "vestra_c.host");
+    auto host = platform::registry::create_object(*machine, "vestra_c.host");
     const com::MemberInfo* info = host->find_member(member);
     const bool hostval = info && info->name == "hostval";
     if (!info || (!info->framed && !hostval)) return not_found();

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "com/events.h"
-#include "com/registry.h"
+#include "platform/registry/class_registry.h"
+#include "host/member_files.h"
 
 namespace {
 using namespace vestra;
@@ -15,6 +16,8 @@ const char* kUsage =
     "usage: vestractl [--events] <progid> <member> [arg ...]\n"
     "       vestractl --register <module.so>\n"
     "       vestractl --unregister <module.so>\n"
+    "       vestractl --where <member>\n"
+    "       vestractl --members-md\n"
     "\n"
     "Creates <progid> (for example vestra_m.host) on the machine named by $VESTRA_MACHINE\n"
     "(default ~/.vestra/machine), calls <member> with the arguments as texts, and prints the\n"
@@ -24,7 +27,10 @@ const char* kUsage =
     "                'event <name> <argument texts joined by |>' on stdout, before the result;\n"
     "                in argument texts a backslash is written \\\\, a CR \\r and a LF \\n\n"
     "  --register    call the module's DllRegisterServer (as regsvr32 does)\n"
-    "  --unregister  call the module's DllUnregisterServer\n";
+    "  --unregister  call the module's DllUnregisterServer\n"
+    "  --where       print the file that holds the body of a member of class host (any case);\n"
+    "                exit status 1 when there is no such member or it has no body yet\n"
+    "  --members-md  print docs/MEMBERS.md: every member of both builds with its file\n";
 
 void print_result(const base::Variant& value) {
     if (value.is<base::Array>()) {
@@ -72,11 +78,23 @@ int run(int argc, char** argv) {
         }
         const bool reg = !std::strcmp(argv[1], "--register");
         const std::string module = std::filesystem::absolute(argv[2]).string();
-        const com::HResult hr = com::call_module_export(module, reg ? com::kRegisterServer : com::kUnregisterServer);
+        const com::HResult hr = platform::registry::call_module_export(module, reg ? com::kRegisterServer : com::kUnregisterServer);
         if (hr != com::s_ok) {
             std::cerr << "error " << hr << ": " << (reg ? "DllRegisterServer" : "DllUnregisterServer") << " failed\n";
             return 1;
         }
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "--where") && argc == 3) {
+        if (const auto file = host::member_file(argv[2])) {
+            std::cout << *file << "\n";
+            return 0;
+        }
+        std::cerr << (host::is_member(argv[2]) ? "no body yet: " : "no such member: ") << argv[2] << "\n";
+        return 1;
+    }
+    if (!std::strcmp(argv[1], "--members-md") && argc == 2) {
+        std::cout << host::members_markdown();
         return 0;
     }
     bool events = false;
@@ -88,7 +106,7 @@ int run(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
-    auto object = com::CreateObject(argv[at]);
+    auto object = platform::registry::CreateObject(argv[at]);
     if (events && object->events())
         object->events()->connect([](std::string_view name, std::vector<base::Variant>& args) {
             std::cout << event_line(name, args) << "\n";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/variant.h"
+#include "frame/bodies.h"
 #include "platform/machine/machine.h"
 
 namespace vestra::accounts::ftp_stores {
@@ -19,8 +20,7 @@ using platform::machine::Machine;
 
 inline constexpr unsigned store_file_mode = 0640;
 
-// The 16-bit result of a store method: 1 done, 0 not.
-inline base::Variant answer(bool done) { return base::Variant(static_cast<int16_t>(done ? 1 : 0)); }
+using frame::answer;
 
 // Rewrites servpath\ServUdaemon.ini whole with `change(old bytes)`; false when
 // the folder `servpath` does not exist (nothing read or written).

@@ -2,13 +2,13 @@
 
 #include "base/date.h"
 #include "base/error.h"
+#include "frame/build_settings.h"
 #include "platform/machine/clock.h"
-#include "web/figures/figures.h"
 
 namespace vestra::accounts::windows {
 
 std::string version_text() {
-    return std::to_string(web::figures::kVersionMajor) + "." + std::to_string(web::figures::kVersionMinor);
+    return std::to_string(frame::kVersionMajor) + "." + std::to_string(frame::kVersionMinor);
 }
 
 std::string creation_note(platform::machine::Machine& machine) {

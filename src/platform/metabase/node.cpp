@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "platform/metabase/codec.h"
 #include "platform/metabase/creator.h"
 #include "platform/metabase/metabase.h"
@@ -39,11 +40,7 @@ namespace {
 using machine::Store;
 constexpr std::string_view kHostPrefix = "IIS://127.0.0.1/";
 
-bool same_text(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using base::same_text;
 
 [[noreturn]] void fail(int32_t number, std::string description) { throw base::Error(number, std::move(description)); }
 

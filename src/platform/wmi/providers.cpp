@@ -2,8 +2,6 @@
 // would be dropped by the linker, so each provider is named here: declare its
 // function and add it to the list.
 #include "platform/wmi/provider_list.h"
-#include "platform/fs/directory_classes.h"
-#include "platform/quota/quota_setting_class.h"
 #include "platform/wmi/syntax.h"
 
 namespace vestra::platform::wmi {
@@ -19,6 +17,9 @@ Provider sid_provider();                    // account_classes.cpp
 Provider service_provider();                // service_class.cpp
 Provider process_provider();                // process_class.cpp
 Provider network_adapter_configuration_provider();  // network_adapter.cpp
+Provider directory_provider();              // directory_classes.cpp
+Provider subdirectory_provider();           // directory_classes.cpp
+Provider quota_setting_provider();          // quota_setting_class.cpp
 
 const std::vector<Provider>& provider_list() {
     static const std::vector<Provider> list = {
@@ -33,7 +34,7 @@ const std::vector<Provider>& provider_list() {
         service_provider(),
         process_provider(),
         network_adapter_configuration_provider(),
-        fs::directory_class(), fs::subdirectory_class(), quota::quota_setting_class(),
+        directory_provider(), subdirectory_provider(), quota_setting_provider(),
     };
     return list;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "base/number.h"
 #include "base/pending_error.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
@@ -12,7 +13,6 @@
 #include "web/filters/filters.h"
 #include "frame/bodies.h"
 #include "web/sites/lookups.h"
-#include "web/sites/provisioning/helper_call.h"
 #include "web/sites/site_number.h"
 
 namespace vestra::web::domains {
@@ -20,7 +20,7 @@ namespace {
 
 using base::Variant;
 using frame::CallContext;
-using sites::provisioning::is_one;
+
 namespace stdfs = std::filesystem;
 
 constexpr int32_t kFolderMissing = -601233;
@@ -84,7 +84,7 @@ Variant addfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Varian
     std::vector<std::string> lines = first ? std::vector<std::string>{} : map.lines(true);
     std::vector<Variant> add{ifid, idip, Variant(std::string()), domain};
     const Variant added = call.nested("AddDomain", add);
-    if (!is_one(added)) return added;
+    if (!base::equals_number(added, 1)) return added;
     lines.push_back(map.map_line(site_text(ifid), sub, base::to_text(domain)));
     error.attempt([&] { map.write(lines); });
     if (!first) return base::ok();
@@ -111,7 +111,7 @@ Variant delfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Varian
     const std::vector<std::string> lines = map.lines();
     std::vector<Variant> del{ifid, domain};
     const Variant removed = call.nested("deldomain", del);
-    if (!is_one(removed)) return removed;
+    if (!base::equals_number(removed, 1)) return removed;
     const std::string mapping = map.map_line(site_text(ifid), base::to_text(folder), base::to_text(domain));
     std::vector<std::string> kept;
     for (const std::string& line : lines)

@@ -1,6 +1,7 @@
 #include "web/figures/figures.h"
 
 #include "base/date.h"
+#include "frame/build_settings.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/system_calls.h"
 #include "platform/wmi/wmi.h"
@@ -66,7 +67,8 @@ std::string summary_line(Machine& machine, frame::Build build) {
     return "操作系统:" + base::to_text(os_caption(machine)) + "&nbsp;&nbsp;&nbsp;已运行约:" +
            base::to_text(hours_up(machine)) + "小时&nbsp;&nbsp;&nbsp;可用物理内存:" +
            base::to_text(free_memory_mb(machine)) + " MB&nbsp;&nbsp;&nbsp;Vestra" + kind + "组件版本:V" +
-           std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + std::to_string(kVersionRevision);
+           std::to_string(frame::kVersionMajor) + "." + std::to_string(frame::kVersionMinor) +
+           std::to_string(frame::kVersionRevision);
 }
 
 }  // namespace vestra::web::figures

@@ -8,11 +8,6 @@
 
 namespace vestra::web::figures {
 
-// The component's version, written into the summary line.
-inline constexpr int kVersionMajor = 2;
-inline constexpr int kVersionMinor = 0;
-inline constexpr int kVersionRevision = 0;
-
 base::Variant os_caption(platform::machine::Machine& machine);     // winsystemver
 base::Variant free_memory_mb(platform::machine::Machine& machine); // systemlcnum
 base::Variant hours_up(platform::machine::Machine& machine);       // sysstatime

@@ -1,8 +1,8 @@
-// Reachability through the platform's ping, run by a new `cmdline` object.
+// Reachability through the platform's ping, run as the `cmdline` class runs commands.
 #include <algorithm>
 
-#include "admin/cmdline/cmdline_object.h"
 #include "frame/bodies.h"
+#include "platform/process/command_runner.h"
 
 namespace vestra::web::figures {
 namespace {
@@ -23,10 +23,7 @@ bool pingable(const std::string& host) {
 }
 
 std::string ping(CallContext& call, const std::string& command_line) {
-    // The object lives for this call only; it borrows the call's machine.
-    admin::cmdline::CmdlineObject runner(
-        std::shared_ptr<platform::machine::Machine>(std::shared_ptr<platform::machine::Machine>(), &call.machine()));
-    return runner.execute(command_line);
+    return platform::process::run_command(call.machine(), command_line).text;
 }
 
 Variant pingipms(CallContext& call, Variant& IP) {

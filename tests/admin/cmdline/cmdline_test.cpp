@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "base/codepage.h"
-#include "com/registry.h"
+#include "platform/registry/class_registry.h"
 #include "platform/machine/fault_rules.h"
 #include "support/helper_program.h"
 #include "support/temp_machine.h"
@@ -103,8 +103,8 @@ TEST_F(Cmdline, ProgramThatRunsButFailsGivesItsOutput) {
 
 TEST_F(Cmdline, MasterModuleServesTheClass) {
     setenv("VESTRA_MACHINE", machine->root().c_str(), 1);
-    ASSERT_EQ(com::call_module_export(VESTRA_COMPONENT_BUILD_DIR "/vestra_m.so", com::kRegisterServer), com::s_ok);
-    auto object = com::create_object(*machine, "vestra_m.cmdline");
+    ASSERT_EQ(platform::registry::call_module_export(VESTRA_COMPONENT_BUILD_DIR "/vestra_m.so", com::kRegisterServer), com::s_ok);
+    auto object = platform::registry::create_object(*machine, "vestra_m.cmdline");
     int raised = 0;
     object->events()->connect([&](std::string_view, std::vector<base::Variant>&) { ++raised; });
     std::vector<base::Variant> args{base::Variant("ping 127.0.0.1 -n 1 -w 10")};
@@ -112,7 +112,7 @@ TEST_F(Cmdline, MasterModuleServesTheClass) {
     ASSERT_TRUE(result.ok());
     EXPECT_NE(base::to_text(result.value).find("Reply from 127.0.0.1: bytes=32 time"), std::string::npos);
     EXPECT_GE(raised, 2);
-    EXPECT_FALSE(com::find_class(*machine, "vestra_c.cmdline"));
+    EXPECT_FALSE(platform::registry::find_class(*machine, "vestra_c.cmdline"));
     unsetenv("VESTRA_MACHINE");
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "accounts/windows/hosting_account.h"
 #include "base/number.h"
 #include "base/pending_error.h"
 #include "platform/fs/files.h"
@@ -14,7 +15,6 @@
 #include "web/sites/limits.h"
 #include "web/sites/name_checks.h"
 #include "web/sites/provisioning/folder_layout.h"
-#include "web/sites/provisioning/helper_call.h"
 #include "web/sites/provisioning/site_account.h"
 #include "web/sites/provisioning/site_parts.h"
 #include "web/sites/site_number.h"
@@ -96,7 +96,10 @@ Variant createsite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ft
     error.attempt([&] { made.home = !home_before && platform::fs::folder_exists(machine, home); });
 
     const bool account_before = account_kind(machine, user) != AccountKind::missing;
-    error.attempt([&] { made.account = is_one(call_helper(call, "ftppas", {ftpuser, password, usergroup})) && !account_before; });
+    error.attempt([&] {
+        made.account =
+            base::equals_number(accounts::windows::ftppas(call, ftpuser, password, usergroup), 1) && !account_before;
+    });
 
     const bool quota_before = quota_present(call, account);
     error.attempt([&] { make_quota(call, account, spacenum); });

@@ -1,5 +1,9 @@
 #include "web/sites/provisioning/site_parts.h"
 
+#include "accounts/ftp_stores/store_methods.h"
+#include "accounts/quota/account_quotas.h"
+#include "accounts/windows/ftp_folders.h"
+#include "accounts/windows/hosting_account.h"
 #include "platform/fs/del_tree.h"
 #include "base/number.h"
 #include "platform/fs/paths.h"
@@ -9,12 +13,15 @@
 #include "platform/quota/volume_quota.h"
 #include "web/domains/bindings.h"
 #include "web/permissions/folder_permissions.h"
-#include "web/sites/provisioning/helper_call.h"
 
 namespace vestra::web::sites::provisioning {
 namespace {
 
+namespace ftp_stores = accounts::ftp_stores;
+
 bool is_directory_quota(const Variant& quota) { return base::equals_number(quota, 2); }
+
+bool is_one(const Variant& v) { return base::equals_number(v, 1); }
 
 // Whether two Windows paths name the same folder once resolved.
 bool same_folder(std::string_view a, std::string_view b) {
@@ -59,15 +66,19 @@ bool quota_present(CallContext& call, const SiteAccount& account) {
 void make_quota(CallContext& call, const SiteAccount& account, Variant& spacenum) {
     if (is_directory_quota(account.quota))
         nested(call, "addquota", {Variant(account.home), spacenum, Variant(std::string())});
-    else
-        call_helper(call, "disknum", {account.ftpuser, account.path, spacenum});
+    else {
+        Variant ftpuser = account.ftpuser, path = account.path;
+        accounts::quota::disknum(call, ftpuser, path, spacenum);
+    }
 }
 
 void remove_quota(CallContext& call, const SiteAccount& account) {
     if (is_directory_quota(account.quota))
         nested(call, "delquota", {Variant(account.home), Variant(std::string())});
-    else
-        call_helper(call, "disknumdel", {account.ftpuser, account.path});
+    else {
+        Variant ftpuser = account.ftpuser, path = account.path;
+        accounts::quota::disknumdel(call, ftpuser, path);
+    }
 }
 
 FtpKind ftp_kind(const Variant& servuftpnum) {
@@ -81,15 +92,15 @@ bool make_ftp_account(CallContext& call, FtpKind kind, const FtpAccount& ftp) {
     try {
         switch (kind) {
             case FtpKind::iis:
-                return is_one(call_helper(call, "ftpcreat", {ftp.ftpid, ftp.ftpuser, ftp.path}));
+                return is_one(accounts::windows::ftpcreat(call, ftp.ftpid, ftp.ftpuser, ftp.path));
             case FtpKind::ini_store:
-                return is_one(call_helper(call, "ksservu", {ftp.ftpuser, ftp.password, ftp.spacenum, ftp.path, ftp.servupath}));
+                return is_one(ftp_stores::ksservu(call, ftp.ftpuser, ftp.password, ftp.spacenum, ftp.path, ftp.servupath));
             case FtpKind::archive_store:
-                return is_one(call_helper(call, "kstwoservu", {ftp.ftpuser, ftp.password, ftp.spacenum, ftp.path,
-                                                               ftp.servupath, ftp.numid, ftp.sdomain}));
+                return is_one(ftp_stores::kstwoservu(call, ftp.ftpuser, ftp.password, ftp.spacenum, ftp.path,
+                                                     ftp.servupath, ftp.numid, ftp.sdomain));
             case FtpKind::account_ini_store:
-                return is_one(call_helper(call, "genekstwoservu", {ftp.ftpuser, ftp.password, ftp.spacenum, ftp.path,
-                                                                   ftp.servupath, ftp.sdomain}));
+                return is_one(ftp_stores::genekstwoservu(call, ftp.ftpuser, ftp.password, ftp.spacenum, ftp.path,
+                                                         ftp.servupath, ftp.sdomain));
             case FtpKind::none:
                 return true;
         }
@@ -101,10 +112,10 @@ bool make_ftp_account(CallContext& call, FtpKind kind, const FtpAccount& ftp) {
 void remove_ftp_account(CallContext& call, FtpKind kind, Variant& ftpid, Variant& account, Variant& servupath,
                         Variant& sdomain) {
     switch (kind) {
-        case FtpKind::iis: call_helper(call, "ftpdel", {ftpid, account}); break;
-        case FtpKind::ini_store: call_helper(call, "delservu", {account, servupath}); break;
-        case FtpKind::archive_store: call_helper(call, "deltwoservu", {account, servupath, sdomain}); break;
-        case FtpKind::account_ini_store: call_helper(call, "genedeltwoservu", {account, servupath, sdomain}); break;
+        case FtpKind::iis: accounts::windows::ftpdel(call, ftpid, account); break;
+        case FtpKind::ini_store: ftp_stores::delservu(call, account, servupath); break;
+        case FtpKind::archive_store: ftp_stores::deltwoservu(call, account, servupath, sdomain); break;
+        case FtpKind::account_ini_store: ftp_stores::genedeltwoservu(call, account, servupath, sdomain); break;
         case FtpKind::none: break;
     }
 }
@@ -176,7 +187,8 @@ void account_undo(CallContext& call, const Made& made, const SiteAccount& accoun
     // The home folder comes from the caller's path, which may name a protected folder.
     if (made.home && platform::fs::may_remove_tree(call.machine(), call.component_folder(), account.home))
         error.attempt([&] { platform::fs::del_tree(call.machine(), account.home); });
-    if (made.account) error.attempt([&] { call_helper(call, "ftppasdel", {account.ftpuser}); });
+    Variant ftpuser = account.ftpuser;
+    if (made.account) error.attempt([&] { accounts::windows::ftppasdel(call, ftpuser); });
 }
 
 void site_undo(CallContext& call, const std::string& number, const Made& made, const SiteAccount& account) {
@@ -202,7 +214,7 @@ std::optional<int32_t> save_root_and_grant(CallContext& call, base::PendingError
         Variant computer(platform::machine::get_computer_name(call.machine()));
         granted = permissions::iisCacls(call, path, ftpuser, computer, csnum);
     });
-    if (!is_one(granted)) {
+    if (!base::equals_number(granted, 1)) {
         site_undo(call, number, made, account);
         return kRightsNotGranted;
     }

@@ -1,6 +1,9 @@
 // deletesite and edituserpass: a whole hosting account, found by its site number.
+#include <functional>
 #include <optional>
 
+#include "accounts/ftp_stores/store_methods.h"
+#include "accounts/windows/hosting_account.h"
 #include "platform/fs/del_tree.h"
 #include "base/number.h"
 #include "base/pending_error.h"
@@ -10,7 +13,6 @@
 #include "web/domains/folder_domains.h"
 #include "frame/bodies.h"
 #include "web/sites/lookups.h"
-#include "web/sites/provisioning/helper_call.h"
 #include "web/sites/provisioning/site_account.h"
 #include "web/sites/provisioning/site_parts.h"
 #include "web/sites/site_number.h"
@@ -73,7 +75,7 @@ Variant deletesite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ii
         error.attempt([&] { platform::fs::del_tree(machine, *home); });
     error.attempt([&] {
         if (account_kind(machine, base::to_text(account)) == AccountKind::hosting)
-            call_helper(call, "ftppasdel", {account});
+            accounts::windows::ftppasdel(call, account);
     });
     error.attempt([&] { domains::delfoldealldomain(call, ifid); });
     if (dedicated_pool_kind(iissapp) != 0) error.attempt([&] { nested(call, "deliisapp", {account}); });
@@ -97,23 +99,27 @@ Variant edituserpass(CallContext& call, Variant& ifid, Variant& password, Varian
     // Built-in and other accounts never get a new password through a site.
     error.attempt([&] {
         if (account_kind(machine, base::to_text(account)) == AccountKind::hosting)
-            call_helper(call, "ftppasedit", {account, password});
+            accounts::windows::ftppasedit(call, account, password);
     });
-    const char* change = nullptr;
-    std::vector<Variant> args;
+    namespace ftp_stores = accounts::ftp_stores;
+    std::function<Variant()> change;
     switch (ftp_kind(servuftpnum)) {
-        case FtpKind::ini_store: change = "editservpass", args = {account, password, servupath}; break;
-        case FtpKind::archive_store: change = "edittwoservpass", args = {account, password, servupath, sdomain}; break;
+        case FtpKind::ini_store:
+            change = [&] { return ftp_stores::editservpass(call, account, password, servupath); };
+            break;
+        case FtpKind::archive_store:
+            change = [&] { return ftp_stores::edittwoservpass(call, account, password, servupath, sdomain); };
+            break;
         case FtpKind::account_ini_store:
-            change = "geneedittwoservpass", args = {account, password, servupath, sdomain};
+            change = [&] { return ftp_stores::geneedittwoservpass(call, account, password, servupath, sdomain); };
             break;
         case FtpKind::iis:
         case FtpKind::none: break;
     }
     if (change) {
-        Variant changed;
-        error.attempt([&] { changed = call_helper(call, change, args); });
-        if (!is_one(changed)) return base::code(kStoreRefused);
+        bool changed = false;
+        error.attempt([&] { changed = base::equals_number(change(), 1); });
+        if (!changed) return base::code(kStoreRefused);
     }
     if (dedicated_pool_kind(iissapp) == 4) {
         const Variant none{std::string()};

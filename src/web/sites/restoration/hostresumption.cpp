@@ -2,6 +2,7 @@
 // has gone while its home folder is still on disk, under its old number.
 #include <optional>
 
+#include "accounts/windows/hosting_account.h"
 #include "base/number.h"
 #include "base/pending_error.h"
 #include "platform/machine/system_calls.h"
@@ -11,7 +12,6 @@
 #include "web/sites/limits.h"
 #include "web/sites/name_checks.h"
 #include "web/sites/provisioning/folder_layout.h"
-#include "web/sites/provisioning/helper_call.h"
 #include "web/sites/provisioning/site_account.h"
 #include "web/sites/provisioning/site_parts.h"
 #include "web/sites/site_number.h"
@@ -55,9 +55,11 @@ Variant hostresumption(CallContext& call, Variant& ifid, Variant& ftpid, Variant
     // An account that is not a hosting account is never deleted and made anew.
     const bool replace = account_kind(machine, user) != AccountKind::other;
     if (replace) {
-        error.attempt([&] { call_helper(call, "ftppasdel", {ftpuser}); });
+        error.attempt([&] { accounts::windows::ftppasdel(call, ftpuser); });
         error.clear();
-        error.attempt([&] { made.account = is_one(call_helper(call, "ftppas", {ftpuser, password, usergroup})); });
+        error.attempt([&] {
+            made.account = base::equals_number(accounts::windows::ftppas(call, ftpuser, password, usergroup), 1);
+        });
     }
     const bool quota_before = quota_present(call, account);
     error.attempt([&] { make_quota(call, account, spacenum); });

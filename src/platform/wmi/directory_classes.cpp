@@ -1,14 +1,21 @@
-#include "platform/fs/directory_classes.h"
-
+// The WMI classes of folders: Win32_Directory (a folder by its Name, the full
+// path) and the association Win32_Subdirectory between a folder
+// (GroupComponent) and each of its subfolders (PartComponent). Links are no
+// folders here either.
 #include "platform/fs/files.h"
 #include "platform/fs/listing.h"
 #include "platform/fs/paths.h"
 #include "platform/wmi/syntax.h"
+#include "platform/wmi/wmi.h"
 
-namespace vestra::platform::fs {
+namespace vestra::platform::wmi {
 namespace {
 
-using wmi::InstancePtr;
+using fs::Entry;
+using fs::EntryKind;
+using fs::existing_folder;
+using fs::list_folder;
+using fs::windows_path_of;
 
 // The folder's full path with the names as they are on disk ("D:\web\Site"),
 // or nullopt when there is no such folder.
@@ -46,7 +53,7 @@ std::vector<InstancePtr> parent_folder(machine::Machine& machine, const std::str
 
 }  // namespace
 
-wmi::Provider directory_class() {
+Provider directory_provider() {
     wmi::Provider p;
     p.class_name = "Win32_Directory";
     p.keys = {"Name"};
@@ -62,7 +69,7 @@ wmi::Provider directory_class() {
     return p;
 }
 
-wmi::Provider subdirectory_class() {
+Provider subdirectory_provider() {
     wmi::Provider p;
     p.class_name = "Win32_Subdirectory";
     p.keys = {"GroupComponent", "PartComponent"};
@@ -85,4 +92,4 @@ wmi::Provider subdirectory_class() {
     return p;
 }
 
-}  // namespace vestra::platform::fs
+}  // namespace vestra::platform::wmi

@@ -10,7 +10,10 @@
 #include "com/module.h"
 #include "platform/machine/machine.h"
 
-namespace vestra::com {
+namespace vestra::platform::registry {
+
+using com::HResult;
+using com::Object;
 
 struct Registration {
     std::string progid;
@@ -32,4 +35,4 @@ std::shared_ptr<Object> CreateObject(std::string_view progid);
 // Calls a module's DllRegisterServer or DllUnregisterServer, as regsvr32 does.
 HResult call_module_export(const std::string& module_path, const char* export_name);
 
-}  // namespace vestra::com
+}  // namespace vestra::platform::registry

@@ -1,13 +1,14 @@
-#include "com/registry.h"
+#include "platform/registry/class_registry.h"
 
 #include <dlfcn.h>
 
 #include <map>
 #include <mutex>
 
-namespace vestra::com {
+namespace vestra::platform::registry {
 using platform::machine::Machine;
 using platform::machine::Store;
+using namespace com;
 
 namespace {
 
@@ -96,4 +97,4 @@ HResult call_module_export(const std::string& module_path, const char* export_na
     return fn();
 }
 
-}  // namespace vestra::com
+}  // namespace vestra::platform::registry

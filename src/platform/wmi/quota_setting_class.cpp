@@ -1,16 +1,16 @@
-#include "platform/quota/quota_setting_class.h"
-
+// The WMI class Win32_QuotaSetting: one instance per drive of the machine, with
+// its volume quota state (0 off, 1 tracked, 2 enforced), which Put_ writes.
 #include <algorithm>
 #include <cctype>
 
 #include "base/error.h"
 #include "base/number.h"
-
 #include "platform/quota/volume_quota.h"
+#include "platform/wmi/wmi.h"
 
-namespace vestra::platform::quota {
+namespace vestra::platform::wmi {
 
-wmi::Provider quota_setting_class() {
+Provider quota_setting_provider() {
     wmi::Provider p;
     p.class_name = "Win32_QuotaSetting";
     p.keys = {"VolumePath"};
@@ -21,7 +21,7 @@ wmi::Provider quota_setting_class() {
             auto setting = std::make_shared<wmi::Instance>("Win32_QuotaSetting", std::vector<std::string>{"VolumePath"});
             setting->set("VolumePath", drive + ":\\")
                 .set("Caption", drive + ":")
-                .set("State", static_cast<int32_t>(volume_quota_state(machine, letter)));
+                .set("State", static_cast<int32_t>(quota::volume_quota_state(machine, letter)));
             settings.push_back(std::move(setting));
         }
         return settings;
@@ -37,9 +37,9 @@ wmi::Provider quota_setting_class() {
             throw base::Error(wmi::errors::not_found, "Not found: Win32_QuotaSetting " + volume);
         const auto value = base::whole_number_of(setting.get("State"));
         if (!value || *value < 0 || *value > 2) throw base::Error(wmi::errors::invalid_parameter, "Invalid parameter: State");
-        set_volume_quota_state(machine, letter, static_cast<int>(*value));
+        quota::set_volume_quota_state(machine, letter, static_cast<int>(*value));
     };
     return p;
 }
 
-}  // namespace vestra::platform::quota
+}  // namespace vestra::platform::wmi

@@ -1,14 +1,14 @@
-#include "platform/machine/provision.h"
+#include "platform/provision/provision.h"
 
 #include "base/error.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/store_files.h"
 #include "platform/inet/hosts_file.h"
 
-namespace vestra::platform::machine {
+namespace vestra::platform::provision {
 namespace stdfs = std::filesystem;
 
-void provision(Machine& machine, const stdfs::path& programs_dir) {
+void provision_machine(machine::Machine& machine, const stdfs::path& programs_dir) {
     stdfs::create_directories(fs::drive_root(machine, 'c'));
     const auto system32 = fs::host_path(machine, machine.setting("windir") + "\\System32");
     if (!system32) throw base::Error(base::errors::path_not_found, "windir is not a full Windows path");
@@ -27,4 +27,4 @@ void provision(Machine& machine, const stdfs::path& programs_dir) {
     fs::create_new_file(machine, inet::hosts_file_path(machine), inet::kDefaultHostsText, 0644);
 }
 
-}  // namespace vestra::platform::machine
+}  // namespace vestra::platform::provision

@@ -1,0 +1,18 @@
+#pragma once
+// Where each member of class `host` is written: the file its body stands in.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vestra::host {
+
+// The file of the body of the member named `name` (any case); nullopt when
+// there is no such member or it has no body yet.
+std::optional<std::string_view> member_file(std::string_view name);
+// Whether class `host` has a member of that name (any case).
+bool is_member(std::string_view name);
+
+// docs/MEMBERS.md: every member of both builds in type-library order with its file.
+std::string members_markdown();
+
+}  // namespace vestra::host
