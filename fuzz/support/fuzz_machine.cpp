@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "platform/fs/paths.h"
-#include "platform/machine/provision.h"
+#include "platform/provision/provision.h"
 
 namespace vestra::fuzzing {
 namespace {
@@ -20,7 +20,7 @@ FuzzMachine make() {
     m.component = m.dir / "component";
     std::filesystem::create_directories(m.component);
     m.machine = platform::machine::Machine::create(m.dir / "machine");
-    platform::machine::provision(*m.machine, VESTRA_PROGRAMS_DIR);
+    platform::provision::provision_machine(*m.machine, VESTRA_PROGRAMS_DIR);
     m.host = std::make_shared<host::HostObject>(frame::Build::master, m.component, m.machine);
     return m;
 }

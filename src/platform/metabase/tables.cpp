@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/provision.h"
+#include "platform/provision/provision.h"
 #include "platform/metabase/codec.h"
 #include "platform/metabase/script_maps.h"
 
@@ -50,7 +50,7 @@ List service_script_maps(const std::string& windir) {
         ".stm," + inetsrv + "ssinc.dll,5,GET,POST",
     };
     const std::string framework =
-        windir + std::string(machine::kFrameworkFolder) + std::string(machine::kFrameworkVersions.front());
+        windir + std::string(provision::kFrameworkFolder) + std::string(provision::kFrameworkVersions.front());
     for (const ScriptExtension& e : aspnet_extensions()) maps.push_back(aspnet_script_map(e, framework));
     return maps;
 }

@@ -5,7 +5,7 @@
 #include "base/item_list.h"
 #include "frame/bodies.h"
 #include "platform/fs/files.h"
-#include "platform/machine/provision.h"
+#include "platform/provision/provision.h"
 #include "platform/metabase/script_maps.h"
 #include "web/settings_node/rules.h"
 #include "web/sites/name_checks.h"
@@ -29,7 +29,7 @@ std::optional<std::string> framework_folder(CallContext& call, const Variant& ne
     if (!error.attempt([&] { version = base::to_text(netver); }) || version.empty() ||
         !sites::relative_field_passes(version))
         return std::nullopt;
-    const std::string folder = call.machine().windir() + std::string(platform::machine::kFrameworkFolder) + version;
+    const std::string folder = call.machine().windir() + std::string(platform::provision::kFrameworkFolder) + version;
     bool exists = false;
     error.attempt([&] { exists = platform::fs::folder_exists(call.machine(), folder); });
     if (!exists) return std::nullopt;
