@@ -1,9 +1,7 @@
 #include "accounts/windows/creation_note.h"
 
-#include "base/date.h"
-#include "base/error.h"
+#include "accounts/windows/local_account.h"
 #include "frame/build_settings.h"
-#include "platform/machine/clock.h"
 
 namespace vestra::accounts::windows {
 
@@ -12,9 +10,7 @@ std::string version_text() {
 }
 
 std::string creation_note(platform::machine::Machine& machine) {
-    const auto now = base::make_date(platform::machine::local_time(machine.now()));
-    if (!now) throw base::Error(base::errors::unspecified, "the local time cannot be read");
-    return "Vestra虚拟主机管理系统V" + version_text() + "版 创建于:" + base::date_text(*now);
+    return "Vestra虚拟主机管理系统V" + version_text() + "版 创建于:" + now_text(machine);
 }
 
 }  // namespace vestra::accounts::windows
