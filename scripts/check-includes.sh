@@ -5,6 +5,8 @@
 # only what is below them). A subsystem (web, accounts, admin, setup) is used from
 # outside only through the headers listed in its helper_headers.txt. Inside
 # src/platform/ the layer folders must not include each other in a cycle.
+# Only src/platform (and the stand-in programs) include the system's own headers:
+# everything else reaches files, processes and sockets through src/platform.
 # Prints every violation and fails when there is one; no exceptions are listed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,6 +58,12 @@ while IFS=: read -r file _ header; do
   fi
 done < <(grep -rnoE '^#include "[^"]+"' src tools --include='*.h' --include='*.cpp' |
   sed -E 's/^([^:]+):[0-9]+:#include "([^"]+)"$/\1::\2/')
+
+while IFS=: read -r file line header; do
+  fail "$file:$line includes <$header>: only src/platform calls the system directly"
+done < <(grep -rnoE '^#include <(unistd|fcntl|dirent|poll|signal|netdb|spawn|sys/[a-z_]+|arpa/[a-z_]+|netinet/[a-z_]+)\.h>' \
+  src tools --include='*.h' --include='*.cpp' | grep -vE '^src/(platform|programs)/' |
+  sed -E 's/^([^:]+):([0-9]+):#include <([^>]+)>$/\1:\2:\3/')
 
 for list in src/*/helper_headers.txt; do
   [ -f "$list" ] || continue

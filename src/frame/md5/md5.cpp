@@ -1,15 +1,10 @@
 #include "frame/md5/md5.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "base/error.h"
+#include "platform/fs/host_file.h"
 
 namespace vestra::frame::md5 {
 namespace {
@@ -150,20 +145,6 @@ void transform(uint32_t state[4], const uint8_t* p, size_t blocks) {
     state[3] = d;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 void Md5::init() {
@@ -241,33 +222,21 @@ std::string digest(Md5& md5, std::string_view bytes) {
 }
 
 std::string file_digest(Md5& md5, const std::string& host_path) {
-    // O_NONBLOCK only so that a FIFO at the path cannot hang the open; a link is
-    // never followed.
-    const Fd fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-    if (fd.get() < 0) return "";
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= kMaxBytes) {
-        return "";
-    }
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    const auto chunk = std::make_unique_for_overwrite<uint8_t[]>(kReadChunk);
-    md5.init();
+    // The work area is left alone when the file cannot be read at all.
+    bool started = false;
     try {
-        // Until end of file, not the size seen above: the digest covers exactly
-        // the bytes read, and update() still refuses a file that grew too big.
-        for (;;) {
-            const ssize_t n = ::read(fd.get(), chunk.get(), kReadChunk);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return "";
-            }
-            if (n == 0) break;
-            md5.update(chunk.get(), static_cast<size_t>(n));
-        }
+        // update() still refuses a file that grew too big while it was read.
+        const bool read = platform::fs::read_host_file_chunks(host_path, kMaxBytes, kReadChunk,
+                                                              [&](const uint8_t* bytes, size_t size) {
+                                                                  if (!started) md5.init();
+                                                                  started = true;
+                                                                  md5.update(bytes, size);
+                                                              });
+        if (!read) return "";
     } catch (const base::Error&) {
         return "";
     }
+    if (!started) md5.init();
     md5.final();
     return md5.hex();
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "base/error.h"
 #include "platform/fs/paths.h"
@@ -43,6 +44,25 @@ std::optional<std::string> read_host_file(const std::filesystem::path& path) {
     }
     ::close(fd);
     return data;
+}
+
+bool read_host_file_chunks(const std::filesystem::path& path, uint64_t limit, size_t chunk,
+                           const std::function<void(const uint8_t* bytes, size_t size)>& take) {
+    const detail::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (!fd.valid()) return false;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) >= limit) return false;
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(chunk);
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.get(), chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        take(buffer.get(), static_cast<size_t>(n));
+    }
 }
 
 std::optional<std::filesystem::path> find_host_entry(const std::filesystem::path& folder, std::string_view name) {

@@ -1,6 +1,9 @@
 #pragma once
 // Files of the host itself (the component folder), outside the emulated drives.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +29,13 @@ bool create_new_host_file(machine::Machine& machine, const std::filesystem::path
 // first, else the first of those that differ in case only); nullopt when there
 // is none or the folder cannot be read.
 std::optional<std::filesystem::path> find_host_entry(const std::filesystem::path& folder, std::string_view name);
+
+// Hands a regular file's bytes to `take`, up to `chunk` bytes at a time, to its
+// end (not to the size seen at the start). A link is not followed and a FIFO never
+// holds the caller. False when the file cannot be opened or read, is no regular
+// file or holds `limit` bytes or more when opened; what `take` raises passes.
+bool read_host_file_chunks(const std::filesystem::path& path, uint64_t limit, size_t chunk,
+                           const std::function<void(const uint8_t* bytes, size_t size)>& take);
 
 // Whether the path is a regular file (a link to one is followed: the host's own files).
 bool host_file_exists(const std::filesystem::path& path);

@@ -36,18 +36,6 @@ Fd open_subfolder(int folder_fd, const std::string& name, std::string& matched) 
 
 }  // namespace
 
-Fd::~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-Fd& Fd::operator=(Fd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.release();
-    }
-    return *this;
-}
-
 void fail(int32_t number) {
     switch (number) {
         case base::errors::file_not_found: throw base::Error(number, "File not found");

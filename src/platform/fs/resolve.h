@@ -11,32 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/fd.h"
 #include "platform/machine/machine.h"
 
 namespace vestra::platform::fs::detail {
-
-// An owned file descriptor.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd();
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 struct Located {
     Fd parent;                   // the folder that holds the item, open for reading

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "base/codepage.h"
+#include "platform/fs/fd.h"
 #include "platform/fs/paths.h"
 #include "platform/process/process.h"
 #include "platform/process/process_table.h"
@@ -27,22 +28,7 @@ namespace {
 
 constexpr int32_t kFileNotFound = static_cast<int32_t>(0x80070002);  // ERROR_FILE_NOT_FOUND
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
+using fs::detail::Fd;
 
 // Everything exec needs, made before fork: the child only calls
 // async-signal-safe functions.

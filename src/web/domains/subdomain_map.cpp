@@ -1,15 +1,8 @@
 #include "web/domains/subdomain_map.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "base/codepage.h"
 #include "base/error.h"
 #include "platform/fs/host_file.h"
-#include "platform/fs/temp_file.h"
 
 namespace vestra::web::domains {
 
@@ -23,19 +16,9 @@ constexpr std::string_view kSeparator = "\t\t";
 }  // namespace
 
 SubDomainMap::SubDomainMap(platform::machine::Machine& machine, const std::filesystem::path& component_folder)
-    : machine_(machine), file_(component_folder / "isapi" / kMapName) {
-    folder_ = platform::fs::detail::Fd(
-        ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder_.valid()) {
-        while (::flock(folder_.get(), LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-}
+    : machine_(machine), file_(component_folder / "isapi" / kMapName), folder_(file_.parent_path()) {}
 
-bool SubDomainMap::exists() const {
-    struct stat st;
-    return folder_.valid() && ::fstatat(folder_.get(), kMapName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-}
+bool SubDomainMap::exists() const { return folder_.has_file(kMapName); }
 
 std::vector<std::string> SubDomainMap::lines(bool keep_unended) const {
     machine_.check_fault(fault_point("fs", "read"), file_.string());
@@ -56,14 +39,10 @@ std::vector<std::string> SubDomainMap::lines(bool keep_unended) const {
 }
 
 void SubDomainMap::write(const std::vector<std::string>& lines) {
-    if (!folder_.valid()) throw base::Error(base::errors::path_not_found, file_.parent_path().string() + ": Path not found");
+    if (!folder_.held()) throw base::Error(base::errors::path_not_found, file_.parent_path().string() + ": Path not found");
     std::string text;
     for (const std::string& line : lines) text += line + std::string(kLineEnd);
-    platform::fs::detail::TempFile temp(folder_.get());
-    temp.write(text);
-    temp.finish(0644, 0, true);
-    machine_.check_fault(fault_point("fs", "write"), file_.string());
-    temp.rename_to(kMapName);
+    folder_.replace_file(machine_, kMapName, text, 0644, file_.string());
 }
 
 std::string SubDomainMap::map_line(std::string_view ifid, std::string_view folder, std::string_view domain) const {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs/resolve.h"
+#include "platform/fs/host_folder_hold.h"
 #include "platform/machine/machine.h"
 
 namespace vestra::web::domains {
@@ -38,7 +38,7 @@ public:
 private:
     platform::machine::Machine& machine_;
     std::filesystem::path file_;
-    platform::fs::detail::Fd folder_;
+    platform::fs::HostFolderHold folder_;
 };
 
 // The site number field of a line: the text before the first two TABs.
