@@ -1,12 +1,12 @@
 #include "com/object.h"
 
-#include <strings.h>
+#include "base/ascii.h"
 
 namespace vestra::com {
 namespace {
 
 bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return base::equal_ignoring_case(a, b);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "host/member_files.h"
 
-#include "base/text.h"
+#include "base/ascii.h"
 #include "frame/bodies.h"
 #include "host/member_table.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 const Member* find_member(std::string_view name) {
     for (const Member& member : host_member_table())
-        if (base::same_text(member.name, name)) return &member;
+        if (base::equal_ignoring_case(member.name, name)) return &member;
     return nullptr;
 }
 

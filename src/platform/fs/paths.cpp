@@ -1,8 +1,8 @@
 #include "platform/fs/paths.h"
 
-#include <strings.h>
-
 #include <cctype>
+
+#include "base/ascii.h"
 
 namespace vestra::platform::fs {
 namespace stdfs = std::filesystem;
@@ -36,7 +36,7 @@ std::string matching_entry(const stdfs::path& folder, const std::string& name) {
 }  // namespace
 
 bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return base::equal_ignoring_case(a, b);
 }
 
 bool ends_with_separator(std::string_view windows_path) {

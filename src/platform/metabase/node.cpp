@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "base/error.h"
-#include "base/text.h"
+#include "base/ascii.h"
 #include "platform/metabase/codec.h"
 #include "platform/metabase/creator.h"
 #include "platform/metabase/metabase.h"
@@ -40,7 +40,7 @@ namespace {
 using machine::Store;
 constexpr std::string_view kHostPrefix = "IIS://127.0.0.1/";
 
-using base::same_text;
+using base::equal_ignoring_case;
 
 [[noreturn]] void fail(int32_t number, std::string description) { throw base::Error(number, std::move(description)); }
 
@@ -51,7 +51,7 @@ std::optional<std::string_view> known_class(std::string_view name) {
         "IIsFilter", "IIsApplicationPools", "IIsApplicationPool", "IIsFtpService", "IIsFtpServer", "IIsFtpVirtualDir",
     };
     for (std::string_view c : classes)
-        if (same_text(c, name)) return c;
+        if (equal_ignoring_case(c, name)) return c;
     return std::nullopt;
 }
 
@@ -154,7 +154,7 @@ std::optional<Value> stored_value(Store& store, int64_t node, std::string_view n
 Value read(Node::State& s, std::string_view name) {
     const Property* property = find_property(name);
     int min_depth = 0;
-    auto staged = std::find_if(s.staged.begin(), s.staged.end(), [&](auto& p) { return same_text(p.first, name); });
+    auto staged = std::find_if(s.staged.begin(), s.staged.end(), [&](auto& p) { return equal_ignoring_case(p.first, name); });
     if (staged != s.staged.end()) {
         if (staged->second) return *staged->second;
         min_depth = 1;  // cleared: what the parents give
@@ -165,13 +165,13 @@ Value read(Node::State& s, std::string_view name) {
     } else if (auto v = stored_value(metabase_store(*s.machine), s.id, name, min_depth, inherits ? 64 : 0)) {
         return *v;
     }
-    if (same_text(name, "KeyType")) return Value(s.class_name);
+    if (equal_ignoring_case(name, "KeyType")) return Value(s.class_name);
     if (property && property->fallback) return *property->fallback;
     fail(errors::property_not_found, "metabase: " + s.path + " has no property " + std::string(name));
 }
 
 void stage(Node::State& s, std::string_view name, std::optional<Value> value) {
-    auto it = std::find_if(s.staged.begin(), s.staged.end(), [&](auto& p) { return same_text(p.first, name); });
+    auto it = std::find_if(s.staged.begin(), s.staged.end(), [&](auto& p) { return equal_ignoring_case(p.first, name); });
     if (it == s.staged.end()) s.staged.emplace_back(property_name(name), std::move(value));
     else it->second = std::move(value);
 }
@@ -182,8 +182,8 @@ void check(Node::State& s, FaultPoint point) { s.machine->check_fault(point, s.p
 void set_run_state(Node::State& s, FaultPoint point, int32_t state) {
     check(s, point);
     std::string_view property;
-    if (same_text(s.class_name, "IIsWebServer") || same_text(s.class_name, "IIsFtpServer")) property = "ServerState";
-    else if (same_text(s.class_name, "IIsApplicationPool")) property = "AppPoolState";
+    if (equal_ignoring_case(s.class_name, "IIsWebServer") || equal_ignoring_case(s.class_name, "IIsFtpServer")) property = "ServerState";
+    else if (equal_ignoring_case(s.class_name, "IIsApplicationPool")) property = "AppPoolState";
     else fail(errors::not_supported, "metabase: " + std::string(point.operation()) + " is not supported by " + s.class_name);
     auto& store = metabase_store(*s.machine);
     if (!s.stored || !row_exists(store, s.id, true)) fail(errors::path_not_found, "metabase: " + s.path + " is not stored");
@@ -209,11 +209,11 @@ Node::Node(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 Node bind(Machine& machine, std::string_view path) {
     auto& store = metabase_store(machine);
-    const bool iis = path.size() >= 6 && same_text(path.substr(0, 6), "IIS://");
+    const bool iis = path.size() >= 6 && equal_ignoring_case(path.substr(0, 6), "IIS://");
     const std::string_view rest = iis ? path.substr(6) : std::string_view();
     const size_t slash = rest.find('/');
     const std::string_view host = rest.substr(0, slash);
-    if (!iis || slash == std::string_view::npos || !(host == "127.0.0.1" || same_text(host, "localhost"))) {
+    if (!iis || slash == std::string_view::npos || !(host == "127.0.0.1" || equal_ignoring_case(host, "localhost"))) {
         machine.check_fault(fault_point("metabase", "Bind"), path);
         fail(errors::bad_path, "metabase: not a metabase path: " + std::string(path));
     }
@@ -246,7 +246,7 @@ Node Node::get_object(std::string_view class_name, std::string_view name) {
     s.machine->check_fault(fault_point("metabase", "GetObject"), target);
     if (!all_valid(segments)) fail(errors::bad_path, "metabase: bad name " + std::string(name));
     if (!row) fail(errors::path_not_found, "metabase: path not found: " + target);
-    if (!same_text(row->class_name, class_name))
+    if (!equal_ignoring_case(row->class_name, class_name))
         fail(errors::wrong_class, "metabase: " + target + " is of class " + row->class_name);
     auto child = std::make_shared<State>();
     child->machine = s.machine;
@@ -311,7 +311,7 @@ void Node::remove(std::string_view class_name, std::string_view name) {
     s.machine->check_fault(fault_point("metabase", "Delete"), target);
     if (!all_valid(segments)) fail(errors::bad_path, "metabase: bad name " + std::string(name));
     if (!row) fail(errors::path_not_found, "metabase: path not found: " + target);
-    if (!same_text(row->class_name, class_name))
+    if (!equal_ignoring_case(row->class_name, class_name))
         fail(errors::wrong_class, "metabase: " + target + " is of class " + row->class_name);
     store.prepare("DELETE FROM metabase_nodes WHERE id = ?").bind(1, row->id).run();
 }
@@ -398,7 +398,7 @@ void Node::set_info() {
 void Node::app_create(bool in_process) {
     State& s = need(state_);
     check(s, fault_point("metabase", "AppCreate"));
-    if (!same_text(s.class_name, "IIsWebVirtualDir") && !same_text(s.class_name, "IIsWebDirectory"))
+    if (!equal_ignoring_case(s.class_name, "IIsWebVirtualDir") && !equal_ignoring_case(s.class_name, "IIsWebDirectory"))
         fail(errors::not_supported, "metabase: AppCreate is not supported by " + s.class_name);
     // "/LM/W3SVC/7/ROOT": the node's path as IIS names an application.
     stage(s, "AppRoot", Value("/LM/" + s.path.substr(kHostPrefix.size())));
@@ -411,7 +411,7 @@ void Node::stop() { set_run_state(need(state_), fault_point("metabase", "Stop"),
 void Node::recycle() {
     State& s = need(state_);
     check(s, fault_point("metabase", "Recycle"));
-    if (!same_text(s.class_name, "IIsApplicationPool"))
+    if (!equal_ignoring_case(s.class_name, "IIsApplicationPool"))
         fail(errors::not_supported, "metabase: Recycle is not supported by " + s.class_name);
     auto& store = metabase_store(*s.machine);
     if (!s.stored || !row_exists(store, s.id, true)) fail(errors::path_not_found, "metabase: " + s.path + " is not stored");

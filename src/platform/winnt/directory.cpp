@@ -1,7 +1,6 @@
 #include "platform/winnt/directory.h"
 
-#include <strings.h>
-
+#include "base/ascii.h"
 #include "platform/machine/system_calls.h"
 #include "platform/winnt/errors.h"
 #include "platform/winnt/password_hash.h"
@@ -19,7 +18,7 @@ constexpr size_t kMaxPasswordLength = 256;
 constexpr const char* kRefused = "\"[]:;|=,+*?<>@";
 
 bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return base::equal_ignoring_case(a, b);
 }
 
 size_t characters(std::string_view utf8) {

@@ -1,13 +1,12 @@
 #include "platform/wmi/syntax.h"
 #include "platform/wmi/wmi.h"
 
-#include <charconv>
-#include <strings.h>
-
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "base/ascii.h"
 #include "base/error.h"
 #include "base/number.h"
 
@@ -19,7 +18,7 @@ bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c
 }  // namespace
 
 bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return base::equal_ignoring_case(a, b);
 }
 
 bool same_value(const base::Variant& a, const base::Variant& b) {
