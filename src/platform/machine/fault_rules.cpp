@@ -1,5 +1,6 @@
 #include "platform/machine/fault_rules.h"
 
+#include "base/ascii.h"
 #include "base/error.h"
 #include "platform/machine/fault_points.h"
 
@@ -44,12 +45,15 @@ void remove_fault_rule(Store& store, int64_t id) {
 
 void clear_fault_rules(Store& store) { store.exec("DELETE FROM fault_rules"); }
 
-void raise_matching_fault(Store& store, std::string_view layer, std::string_view operation, std::string_view target) {
-    auto q = store.prepare(
-        "SELECT number, description FROM fault_rules WHERE layer = ?1 AND (operation = ?2 OR operation = '*')"
-        " AND ?3 GLOB target ORDER BY id LIMIT 1");
-    q.bind(1, layer).bind(2, operation).bind(3, target);
-    if (q.step()) throw base::Error(static_cast<int32_t>(q.integer(0)), q.text(1));
+const FaultRule* first_matching_fault(const std::vector<FaultRule>& rules, std::string_view layer,
+                                      std::string_view operation, std::string_view target) {
+    const std::string target_text(target);
+    for (const FaultRule& rule : rules) {
+        if (!base::equal_ignoring_case(rule.layer, layer)) continue;
+        if (rule.operation != "*" && !base::equal_ignoring_case(rule.operation, operation)) continue;
+        if (sqlite3_strglob(rule.target.c_str(), target_text.c_str()) == 0) return &rule;
+    }
+    return nullptr;
 }
 
 }  // namespace vestra::platform::machine

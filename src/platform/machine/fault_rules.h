@@ -26,7 +26,8 @@ int64_t add_fault_rule(Store& store, const FaultRule& rule);
 std::vector<FaultRule> list_fault_rules(Store& store);
 void remove_fault_rule(Store& store, int64_t id);
 void clear_fault_rules(Store& store);
-// Raises the error of the first matching rule (lowest id).
-void raise_matching_fault(Store& store, std::string_view layer, std::string_view operation, std::string_view target);
+// The first rule of `rules` (as listed: lowest id first) that names this call, or null.
+const FaultRule* first_matching_fault(const std::vector<FaultRule>& rules, std::string_view layer,
+                                      std::string_view operation, std::string_view target);
 
 }  // namespace vestra::platform::machine

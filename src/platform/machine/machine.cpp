@@ -43,13 +43,28 @@ std::shared_ptr<Machine> Machine::create(const fs::path& root) {
     return machine;
 }
 
+struct Machine::Snapshot {
+    Store::ChangeMark mark;
+    Settings settings;
+    std::vector<FaultRule> fault_rules;
+};
+
 Machine::Machine(const fs::path& root, bool create) : root_(root), store_(root / kStoreFile, create) {
     migrate_settings(store_);
     migrate_fault_rules(store_);
     migrate_drives(store_);
 }
 
-std::string Machine::setting(std::string_view key) const { return read_setting(store_, key); }
+Machine::~Machine() = default;
+
+const Machine::Snapshot& Machine::snapshot() const {
+    const Store::ChangeMark mark = store_.change_mark();
+    if (!snapshot_ || snapshot_->mark != mark)
+        snapshot_ = std::make_unique<Snapshot>(Snapshot{mark, read_settings(store_), list_fault_rules(store_)});
+    return *snapshot_;
+}
+
+std::string Machine::setting(std::string_view key) const { return setting_or_default(snapshot().settings, key); }
 
 void Machine::set_setting(std::string_view key, std::string_view value) { write_setting(store_, key, value); }
 
@@ -60,7 +75,8 @@ int Machine::code_page() const {
 }
 
 void Machine::check_fault(FaultPoint point, std::string_view target) {
-    raise_matching_fault(store_, point.layer(), point.operation(), target);
+    if (const FaultRule* rule = first_matching_fault(snapshot().fault_rules, point.layer(), point.operation(), target))
+        throw base::Error(rule->number, rule->description);
 }
 
 }  // namespace vestra::platform::machine

@@ -66,10 +66,17 @@ public:
     void check_fault(FaultPoint point, std::string_view target);
 
     explicit Machine(const std::filesystem::path& root, bool create);
+    ~Machine();
 
 private:
+    // Settings and fault rules, read on almost every call: kept in memory and
+    // read again only once the store has changed.
+    struct Snapshot;
+    const Snapshot& snapshot() const;
+
     std::filesystem::path root_;
     mutable Store store_;
+    mutable std::unique_ptr<Snapshot> snapshot_;
 };
 
 }  // namespace vestra::platform::machine

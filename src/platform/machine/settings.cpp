@@ -3,15 +3,14 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <map>
 
 #include "platform/machine/machine.h"
 
 namespace vestra::platform::machine {
 namespace {
 
-const std::map<std::string, std::string, std::less<>>& defaults() {
-    static const std::map<std::string, std::string, std::less<>> values = {
+const Settings& defaults() {
+    static const Settings values = {
         {"code_page", "936"},
         {"windir", "C:\\WINDOWS"},
         {"os_caption", "Microsoft(R) Windows(R) Server 2003, Enterprise Edition"},
@@ -38,10 +37,15 @@ void migrate_settings(Store& store) {
     store.migrate("settings", {"CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)"});
 }
 
-std::string read_setting(Store& store, std::string_view key) {
-    auto q = store.prepare("SELECT value FROM settings WHERE key = ?");
-    q.bind(1, key);
-    if (q.step()) return q.text(0);
+Settings read_settings(Store& store) {
+    Settings stored;
+    auto q = store.prepare("SELECT key, value FROM settings");
+    while (q.step()) stored.emplace(q.text(0), q.text(1));
+    return stored;
+}
+
+std::string setting_or_default(const Settings& stored, std::string_view key) {
+    if (auto it = stored.find(key); it != stored.end()) return it->second;
     const auto& d = defaults();
     auto it = d.find(key);
     return it == d.end() ? std::string() : it->second;

@@ -1,5 +1,7 @@
 #pragma once
 // The machine's named settings, kept in its store.
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -10,8 +12,11 @@ namespace vestra::platform::machine {
 class Machine;
 
 void migrate_settings(Store& store);
-// Missing settings read as their defaults (see settings.cpp).
-std::string read_setting(Store& store, std::string_view key);
+using Settings = std::map<std::string, std::string, std::less<>>;
+// Every stored setting.
+Settings read_settings(Store& store);
+// A setting of `stored`; missing ones read as their defaults (see settings.cpp).
+std::string setting_or_default(const Settings& stored, std::string_view key);
 void write_setting(Store& store, std::string_view key, std::string_view value);
 // Writes the defaults that a new machine starts with (computer name from the host).
 void seed_settings(Machine& machine);

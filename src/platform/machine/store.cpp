@@ -29,7 +29,7 @@ public:
         std::lock_guard lock(mutex_);
         auto connection = idle_.find(db);
         if (connection == idle_.end()) return nullptr;
-        auto copies = connection->second.find(std::string(sql));
+        auto copies = connection->second.find(sql);
         if (copies == connection->second.end() || copies->second.empty()) return nullptr;
         sqlite3_stmt* stmt = copies->second.back();
         copies->second.pop_back();
@@ -41,9 +41,12 @@ public:
         sqlite3_clear_bindings(stmt);
         {
             std::lock_guard lock(mutex_);
-            auto& copies = idle_[db][sqlite3_sql(stmt)];
-            if (copies.size() < kIdleCopies) {
-                copies.push_back(stmt);
+            auto& texts = idle_[db];
+            const std::string_view sql = sqlite3_sql(stmt);
+            auto copies = texts.find(sql);
+            if (copies == texts.end()) copies = texts.emplace(sql, std::vector<sqlite3_stmt*>()).first;
+            if (copies->second.size() < kIdleCopies) {
+                copies->second.push_back(stmt);
                 return;
             }
         }
@@ -60,9 +63,16 @@ public:
     }
 
 private:
+    // Looked up by the caller's text without copying it.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    using ByText = std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>>;
+
     static constexpr size_t kIdleCopies = 4;
     std::mutex mutex_;
-    std::unordered_map<sqlite3*, std::unordered_map<std::string, std::vector<sqlite3_stmt*>>> idle_;
+    std::unordered_map<sqlite3*, ByText> idle_;
 };
 
 // Never destroyed: stores may be closed during static destruction.
@@ -181,8 +191,18 @@ int64_t Store::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
 
 int Store::changes() const { return sqlite3_changes(db_); }
 
+Store::ChangeMark Store::change_mark() {
+    Statement q(db_, "PRAGMA data_version");
+    q.step();
+    return {q.integer(0), sqlite3_total_changes64(db_)};
+}
+
+bool Store::migrated(std::string_view layer) const {
+    return std::find(migrated_.begin(), migrated_.end(), layer) != migrated_.end();
+}
+
 void Store::migrate(std::string_view layer, const std::vector<std::string_view>& steps) {
-    if (std::find(migrated_.begin(), migrated_.end(), layer) != migrated_.end()) return;
+    if (migrated(layer)) return;
     auto current = [&] {
         Statement q(db_, "SELECT version FROM schema_versions WHERE layer = ?");
         q.bind(1, layer);
@@ -198,6 +218,22 @@ void Store::migrate(std::string_view layer, const std::vector<std::string_view>&
         tx.commit();
     }
     migrated_.emplace_back(layer);
+}
+
+Store::Reading::Reading(Store& store) : store_(store) {
+    if (!sqlite3_get_autocommit(store_.db_)) return;
+    Statement(store_.db_, "BEGIN").run();
+    began_ = true;
+}
+
+Store::Reading::~Reading() {
+    if (!began_ || sqlite3_get_autocommit(store_.db_)) return;
+    try {
+        Statement(store_.db_, "COMMIT").run();
+    } catch (const base::Error&) {
+        // Ending a read transaction gives nothing up: a failed COMMIT only needs the rollback.
+        sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 Store::Transaction::Transaction(Store& store) : store_(store), nested_(sqlite3_get_autocommit(store.db_) == 0) {

@@ -55,10 +55,20 @@ public:
     int64_t last_insert_id() const;
     int changes() const;
 
+    // Differs from an earlier mark once anything in the database changed, by
+    // this connection or another one (another process included).
+    struct ChangeMark {
+        int64_t others = -1;  // PRAGMA data_version: commits of other connections
+        int64_t own = -1;     // rows this connection changed
+        bool operator==(const ChangeMark&) const = default;
+    };
+    ChangeMark change_mark();
+
     // Brings one layer's tables up to date: `steps[i]` takes the layer from
     // version i to i + 1. Each layer keeps its own version, so layers add tables
     // without knowing of each other. Cheap once done (checked once per Store).
     void migrate(std::string_view layer, const std::vector<std::string_view>& steps);
+    bool migrated(std::string_view layer) const;
 
     // A write transaction taken at once (BEGIN IMMEDIATE), rolled back unless
     // committed. Inside another one it is a savepoint of it: its commit keeps its
@@ -73,6 +83,21 @@ public:
         Store& store_;
         bool nested_;
         bool done_ = false;
+    };
+
+    // One read transaction over several statements, so that they see one state
+    // of the store and take its file locks once; nothing when a transaction is
+    // already open.
+    class Reading {
+    public:
+        explicit Reading(Store& store);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        Store& store_;
+        bool began_ = false;
     };
 
 private:

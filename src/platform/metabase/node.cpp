@@ -137,16 +137,23 @@ void write_property(Store& store, int64_t node, std::string_view name, const Val
         .run();
 }
 
-// The stored value nearest to the node: its own (depth 0) and, up to
-// `max_depth`, its parents'.
-std::optional<Value> stored_value(Store& store, int64_t node, std::string_view name, int min_depth, int max_depth) {
+std::optional<Value> own_value(Store& store, int64_t node, std::string_view name) {
+    auto q = store.prepare("SELECT kind, value FROM metabase_properties WHERE node = ? AND name = ?");
+    q.bind(1, node).bind(2, name);
+    if (!q.step()) return std::nullopt;
+    return decode(static_cast<Kind>(q.integer(0)), q.text(1));
+}
+
+// The stored value nearest to the node: its own (depth 0, unless `min_depth`
+// skips it) or its parents'.
+std::optional<Value> inherited_value(Store& store, int64_t node, std::string_view name, int min_depth) {
     auto q = store.prepare(
         "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL"
         " SELECT n.parent, up.depth + 1 FROM metabase_nodes n JOIN up ON n.id = up.id"
-        " WHERE n.parent IS NOT NULL AND up.depth < ?3)"
+        " WHERE n.parent IS NOT NULL AND up.depth < 64)"
         " SELECT p.kind, p.value FROM up JOIN metabase_properties p ON p.node = up.id AND p.name = ?2"
-        " WHERE up.depth >= ?4 ORDER BY up.depth LIMIT 1");
-    q.bind(1, node).bind(2, name).bind(3, int64_t{max_depth}).bind(4, int64_t{min_depth});
+        " WHERE up.depth >= ?3 ORDER BY up.depth LIMIT 1");
+    q.bind(1, node).bind(2, name).bind(3, int64_t{min_depth});
     if (!q.step()) return std::nullopt;
     return decode(static_cast<Kind>(q.integer(0)), q.text(1));
 }
@@ -159,11 +166,11 @@ Value read(Node::State& s, std::string_view name) {
         if (staged->second) return *staged->second;
         min_depth = 1;  // cleared: what the parents give
     }
-    const bool inherits = property && property->inherits;
-    if (!inherits && min_depth > 0) {
-        // A cleared own property falls back to the default.
-    } else if (auto v = stored_value(metabase_store(*s.machine), s.id, name, min_depth, inherits ? 64 : 0)) {
-        return *v;
+    auto& store = metabase_store(*s.machine);
+    if (property && property->inherits) {
+        if (auto v = inherited_value(store, s.id, name, min_depth)) return *v;
+    } else if (min_depth == 0) {  // a cleared own property falls back to the default
+        if (auto v = own_value(store, s.id, name)) return *v;
     }
     if (equal_ignoring_case(name, "KeyType")) return Value(s.class_name);
     if (property && property->fallback) return *property->fallback;
@@ -209,6 +216,7 @@ Node::Node(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 Node bind(Machine& machine, std::string_view path) {
     auto& store = metabase_store(machine);
+    machine::Store::Reading reading(store);
     const bool iis = path.size() >= 6 && equal_ignoring_case(path.substr(0, 6), "IIS://");
     const std::string_view rest = iis ? path.substr(6) : std::string_view();
     const size_t slash = rest.find('/');
@@ -240,6 +248,7 @@ bool Node::stored() const { return need(state_).stored; }
 Node Node::get_object(std::string_view class_name, std::string_view name) {
     State& s = need(state_);
     auto& store = metabase_store(*s.machine);
+    machine::Store::Reading reading(store);
     const auto segments = split(name);
     std::string target = s.path;
     const auto row = walk(store, s.id, segments, target);
@@ -318,9 +327,10 @@ void Node::remove(std::string_view class_name, std::string_view name) {
 
 std::vector<Node> Node::children() {
     State& s = need(state_);
+    auto& store = metabase_store(*s.machine);
+    machine::Store::Reading reading(store);
     check(s, fault_point("metabase", "Children"));
-    auto q = metabase_store(*s.machine)
-                 .prepare("SELECT id, name, class FROM metabase_nodes WHERE parent = ? AND owner IS NULL ORDER BY id");
+    auto q = store.prepare("SELECT id, name, class FROM metabase_nodes WHERE parent = ? AND owner IS NULL ORDER BY id");
     q.bind(1, s.id);
     std::vector<Node> nodes;
     while (q.step()) {
@@ -337,6 +347,7 @@ std::vector<Node> Node::children() {
 
 Value Node::get(std::string_view property) {
     State& s = need(state_);
+    machine::Store::Reading reading(metabase_store(*s.machine));
     check(s, fault_point("metabase", "Get"));
     return read(s, property);
 }
@@ -350,6 +361,7 @@ void Node::put(std::string_view property, const Value& value) {
 
 Value Node::get_ex(std::string_view property) {
     State& s = need(state_);
+    machine::Store::Reading reading(metabase_store(*s.machine));
     check(s, fault_point("metabase", "GetEx"));
     Value v = read(s, property);
     if (v.is<List>() || v.is<MimeMap>() || v.is<IpSecurity>()) return v;
@@ -420,9 +432,10 @@ void Node::recycle() {
 
 std::vector<std::pair<std::string, Value>> Node::own_properties() {
     State& s = need(state_);
+    auto& store = metabase_store(*s.machine);
+    machine::Store::Reading reading(store);
     check(s, fault_point("metabase", "Get"));
-    auto q = metabase_store(*s.machine)
-                 .prepare("SELECT name, kind, value FROM metabase_properties WHERE node = ? ORDER BY name COLLATE NOCASE");
+    auto q = store.prepare("SELECT name, kind, value FROM metabase_properties WHERE node = ? ORDER BY name COLLATE NOCASE");
     q.bind(1, s.id);
     std::vector<std::pair<std::string, Value>> all;
     while (q.step()) all.emplace_back(q.text(0), decode(static_cast<Kind>(q.integer(1)), q.text(2)));

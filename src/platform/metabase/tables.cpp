@@ -96,6 +96,7 @@ const std::vector<std::string>& steps(const std::string& windir) {
 
 machine::Store& metabase_store(machine::Machine& machine) {
     auto& store = machine.store();
+    if (store.migrated("metabase")) return store;
     const auto& text = steps(machine.setting("windir"));
     store.migrate("metabase", std::vector<std::string_view>(text.begin(), text.end()));
     return store;

@@ -9,6 +9,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/fault_rules.h"
 #include "platform/machine/system_calls.h"
+#include "support/child.h"
 #include "support/temp_machine.h"
 
 namespace vestra::platform::machine {
@@ -71,6 +72,34 @@ TEST_F(MachineTest, ComputerNameCallCanBeMadeToFail) {
     EXPECT_EQ(get_computer_name(*machine), "WEBHOST01");
     add_fault_rule(machine->store(), {0, "system", "GetComputerName", "*", 5, "denied"});
     EXPECT_THROW(get_computer_name(*machine), base::Error);
+}
+
+// Settings and fault rules are kept in memory between calls: a change made by
+// another process must be seen on the very next call, and so must one made here.
+TEST_F(MachineTest, SettingsAndFaultRulesFollowChangesOfOtherProcesses) {
+    auto other_process = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), VESTRA_BIN_DIR "/vestra-machine");
+        EXPECT_EQ(testing::run_tool(args, {"VESTRA_MACHINE=" + machine->root().string()}).status, 0) << args[1];
+    };
+    machine->set_setting("computer_name", "FIRST");
+    EXPECT_EQ(get_computer_name(*machine), "FIRST");
+
+    other_process({"set", "computer_name", "SECOND"});
+    EXPECT_EQ(machine->computer_name(), "SECOND");
+    other_process({"fault", "add", "system", "GetComputerName", "*", "5", "denied"});
+    EXPECT_THROW(get_computer_name(*machine), base::Error);
+    other_process({"fault", "clear"});
+    EXPECT_EQ(get_computer_name(*machine), "SECOND");
+
+    // A second handle of this process is another connection to the same store.
+    auto again = Machine::open(machine->root());
+    EXPECT_EQ(again->computer_name(), "SECOND");
+    machine->set_setting("computer_name", "THIRD");
+    EXPECT_EQ(again->computer_name(), "THIRD");
+    add_fault_rule(again->store(), {0, "system", "*", "*", 7, "refused"});
+    EXPECT_THROW(get_computer_name(*machine), base::Error);
+    clear_fault_rules(again->store());
+    EXPECT_EQ(get_computer_name(*machine), "THIRD");
 }
 
 }  // namespace
