@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-includes.sh
 jobs=$(nproc)
+export VESTRA_WERROR=1
 BUILD_DIR=build scripts/build.sh
 ctest --test-dir build -j"$jobs" --output-on-failure
 if [ "${VESTRA_SKIP_ASAN:-}" != 1 ]; then

@@ -47,7 +47,8 @@ std::optional<Date> make_date(const DateTime& f) {
                      kEpochOffset;
     const double time = (f.hour * 3600 + f.minute * 60 + f.second) / 86400.0;
     // Automation dates before 1899-12-30 count the time away from zero.
-    return Date{day >= 0 ? day + time : day - time};
+    const double days = static_cast<double>(day);
+    return Date{day >= 0 ? days + time : days - time};
 }
 
 DateTime date_fields(const Date& date) {

@@ -49,10 +49,10 @@ void AccessWindow::refresh() {
     password_->setText(qt_text(form_.password()));
 }
 
-void AccessWindow::forward(void (AccessForm::*event)()) {
+void AccessWindow::forward(void (AccessForm::*handler)()) {
     form_.set_master(master_->text().toStdString());
     form_.set_password(password_->text().toStdString());
-    (form_.*event)();
+    (form_.*handler)();
     refresh();
 }
 

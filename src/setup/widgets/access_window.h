@@ -15,8 +15,8 @@ public:
     void refresh();
 
 private:
-    // Hands the typed texts to the presenter, runs the event, shows the result.
-    void forward(void (AccessForm::*event)());
+    // Hands the typed texts to the presenter, runs the handler, shows the result.
+    void forward(void (AccessForm::*handler)());
 
     AccessForm& form_;
     QLineEdit* master_;
