@@ -1,17 +1,14 @@
 #include "frame/access_file.h"
 
+#include "base/fields.h"
 #include "frame/build_settings.h"
 #include "frame/md5/md5_text.h"
 
 namespace vestra::frame {
 
 std::vector<std::string> parse_access_file(std::string_view text) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t at; (at = text.find('&', start)) != std::string_view::npos; start = at + 1)
-        fields.emplace_back(text.substr(start, at - start));
-    fields.emplace_back(text.substr(start));
-    return fields;
+    const auto fields = base::split_fields(text, '&');
+    return {fields.begin(), fields.end()};
 }
 
 std::string compose_access_file(std::string_view digest, std::string_view master) {

@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <strings.h>
 
+#include "base/ascii.h"
 #include "com/module.h"
 #include "platform/registry/class_registry.h"
 #include "host/classes.h"
@@ -30,7 +30,7 @@ const host::ModuleClasses& classes() {
 extern "C" __attribute__((visibility("default"))) com::HResult DllGetClassObject(const char* clsid,
                                                                                   com::ClassFactory** factory) {
     for (const com::ClassEntry& entry : classes().entries)
-        if (clsid && strcasecmp(entry.clsid.c_str(), clsid) == 0) {
+        if (clsid && base::equal_ignoring_case(entry.clsid, clsid)) {
             *factory = entry.factory;
             return com::s_ok;
         }

@@ -1,5 +1,7 @@
 #include "tools/vestra_page/query.h"
 
+#include "base/fields.h"
+
 namespace vestra::tools::page {
 namespace {
 
@@ -36,12 +38,8 @@ std::string raw_vestrahost(std::string_view query) {
 }
 
 std::vector<std::string> split_fields(const std::string& value) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t at; (at = value.find('_', start)) != std::string::npos; start = at + 1)
-        fields.push_back(value.substr(start, at - start));
-    fields.push_back(value.substr(start));
-    return fields;
+    const auto fields = base::split_fields(value, '_');
+    return {fields.begin(), fields.end()};
 }
 
 }  // namespace vestra::tools::page

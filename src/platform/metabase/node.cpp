@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "base/ascii.h"
+#include "base/fields.h"
 #include "platform/metabase/codec.h"
 #include "platform/metabase/creator.h"
 #include "platform/metabase/metabase.h"
@@ -57,17 +58,6 @@ std::optional<std::string_view> known_class(std::string_view name) {
 
 bool valid_name(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('\0') == std::string_view::npos;
-}
-
-std::vector<std::string_view> split(std::string_view text) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = text.find('/', start);
-        parts.push_back(text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-        if (slash == std::string_view::npos) return parts;
-        start = slash + 1;
-    }
 }
 
 struct Row {
@@ -225,7 +215,7 @@ Node bind(Machine& machine, std::string_view path) {
         machine.check_fault(fault_point("metabase", "Bind"), path);
         fail(errors::bad_path, "metabase: not a metabase path: " + std::string(path));
     }
-    const auto segments = split(rest.substr(slash + 1));
+    const auto segments = base::split_fields(rest.substr(slash + 1), '/');
     std::string target(kHostPrefix);
     const auto row = walk(store, kRootId, segments, target);
     machine.check_fault(fault_point("metabase", "Bind"), target);
@@ -249,7 +239,7 @@ Node Node::get_object(std::string_view class_name, std::string_view name) {
     State& s = need(state_);
     auto& store = metabase_store(*s.machine);
     machine::Store::Reading reading(store);
-    const auto segments = split(name);
+    const auto segments = base::split_fields(name, '/');
     std::string target = s.path;
     const auto row = walk(store, s.id, segments, target);
     s.machine->check_fault(fault_point("metabase", "GetObject"), target);
@@ -269,7 +259,7 @@ Node Node::get_object(std::string_view class_name, std::string_view name) {
 Node Node::create(std::string_view class_name, std::string_view name) {
     State& s = need(state_);
     auto& store = metabase_store(*s.machine);
-    auto segments = split(name);
+    auto segments = base::split_fields(name, '/');
     const std::string_view last = segments.back();
     segments.pop_back();
     std::string target = s.path;
@@ -314,7 +304,7 @@ Node Node::create(std::string_view class_name, std::string_view name) {
 void Node::remove(std::string_view class_name, std::string_view name) {
     State& s = need(state_);
     auto& store = metabase_store(*s.machine);
-    const auto segments = split(name);
+    const auto segments = base::split_fields(name, '/');
     std::string target = s.path;
     const auto row = walk(store, s.id, segments, target);
     s.machine->check_fault(fault_point("metabase", "Delete"), target);

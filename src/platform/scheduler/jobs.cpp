@@ -1,5 +1,7 @@
 #include "platform/scheduler/jobs.h"
 
+#include "base/fields.h"
+
 namespace vestra::platform::scheduler {
 
 using ::vestra::platform::machine::fault_point;
@@ -18,16 +20,11 @@ std::string joined(const std::vector<std::string>& days) {
     return text;
 }
 
-std::vector<std::string> split(const std::string& text) {
-    std::vector<std::string> days;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t comma = text.find(',', start);
-        const size_t end = comma == std::string::npos ? text.size() : comma;
-        days.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return days;
+// An empty text holds no days (joined writes nothing for none).
+std::vector<std::string> split(std::string_view text) {
+    if (text.empty()) return {};
+    const auto fields = base::split_fields(text, ',');
+    return {fields.begin(), fields.end()};
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/wmi/security_objects.h"
 
-#include <strings.h>
-
+#include "base/ascii.h"
 #include "base/number.h"
 #include "platform/winnt/account_store.h"
 #include "platform/winnt/sid.h"
@@ -45,10 +44,6 @@ std::optional<base::Bytes> bytes_of(const Variant& value) {
     return bytes;
 }
 
-bool same(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 // The SID a trustee names: its SID bytes, else its SID text, else its name
 // (and domain) looked up.
 std::string sid_of(Machine& machine, const Instance& trustee) {
@@ -66,7 +61,7 @@ std::string sid_of(Machine& machine, const Instance& trustee) {
     if (unset(trustee, "Name")) throw invalid("the trustee names no account");
     const auto account = winnt::find_account(machine, base::to_text(trustee.get("Name")));
     const std::string domain = unset(trustee, "Domain") ? std::string() : base::to_text(trustee.get("Domain"));
-    if (!account || !(domain.empty() || same(domain, machine.computer_name()) || same(domain, account->domain)))
+    if (!account || !(domain.empty() || base::equal_ignoring_case(domain, machine.computer_name()) || base::equal_ignoring_case(domain, account->domain)))
         throw invalid("no account " + base::to_text(trustee.get("Name")));
     return account->sid;
 }
@@ -111,7 +106,7 @@ std::vector<security::Ace> dacl_of(Machine& machine, const Variant& value) {
     std::vector<security::Ace> dacl;
     for (const Variant& v : sd->get("DACL").get<base::Array>()) {
         const auto ace = object_of(v);
-        if (!ace || !same(ace->class_name(), "Win32_ACE")) throw invalid("a DACL entry is no Win32_ACE");
+        if (!ace || !base::equal_ignoring_case(ace->class_name(), "Win32_ACE")) throw invalid("a DACL entry is no Win32_ACE");
         const auto trustee = ace->has("Trustee") ? object_of(ace->get("Trustee")) : nullptr;
         if (!trustee) throw invalid("a DACL entry has no trustee");
         dacl.push_back({field(*ace, "AceType"), field(*ace, "AceFlags"), field(*ace, "AccessMask"), sid_of(machine, *trustee)});

@@ -1,15 +1,14 @@
 #include "programs/at/arguments.h"
 
-#include <strings.h>
-
 #include <algorithm>
+
+#include "base/ascii.h"
+#include "base/fields.h"
 
 namespace vestra::programs::at {
 namespace {
 
-bool same(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+using base::equal_ignoring_case;
 
 bool digits(std::string_view text, size_t most) {
     return !text.empty() && text.size() <= most &&
@@ -28,8 +27,8 @@ std::optional<int> minute_of_day(std::string_view text) {
     const int m = std::stoi(std::string(minutes));
     if (m > 59) return std::nullopt;
     if (suffix.empty()) return h <= 23 ? std::optional(h * 60 + m) : std::nullopt;
-    const bool am = same(suffix, "A") || same(suffix, "AM");
-    const bool pm = same(suffix, "P") || same(suffix, "PM");
+    const bool am = equal_ignoring_case(suffix, "A") || equal_ignoring_case(suffix, "AM");
+    const bool pm = equal_ignoring_case(suffix, "P") || equal_ignoring_case(suffix, "PM");
     if ((!am && !pm) || h < 1 || h > 12) return std::nullopt;
     h = h % 12 + (pm ? 12 : 0);
     return h * 60 + m;
@@ -39,11 +38,8 @@ std::optional<int> minute_of_day(std::string_view text) {
 std::optional<std::vector<std::string>> days_of(std::string_view text) {
     static constexpr std::string_view kNames[] = {"M", "T", "W", "Th", "F", "S", "Su"};
     std::vector<std::string> days;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
-        const std::string_view day = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        const auto name = std::find_if(std::begin(kNames), std::end(kNames), [&](std::string_view n) { return same(n, day); });
+    for (const std::string_view day : base::split_fields(text, ',')) {
+        const auto name = std::find_if(std::begin(kNames), std::end(kNames), [&](std::string_view n) { return equal_ignoring_case(n, day); });
         if (name != std::end(kNames)) {
             days.emplace_back(*name);
         } else if (digits(day, 2) && std::stoi(std::string(day)) >= 1 && std::stoi(std::string(day)) <= 31) {
@@ -51,15 +47,14 @@ std::optional<std::vector<std::string>> days_of(std::string_view text) {
         } else {
             return std::nullopt;
         }
-        if (comma == std::string_view::npos) return days;
-        start = comma + 1;
     }
+    return days;
 }
 
 std::optional<Command> parse_delete(const std::vector<std::string>& args, size_t at, Command command) {
     command.action = Action::remove;
     for (; at < args.size(); ++at) {
-        if (same(args[at], "/yes")) command.yes = true;
+        if (equal_ignoring_case(args[at], "/yes")) command.yes = true;
         else return std::nullopt;
     }
     return command;
@@ -75,13 +70,13 @@ std::optional<Command> parse_add(const std::vector<std::string>& args, int minut
         const std::string& arg = args[at];
         const size_t colon = arg.find(':');
         const std::string_view name = std::string_view(arg).substr(0, colon);
-        if (same(arg, "/interactive")) {
+        if (equal_ignoring_case(arg, "/interactive")) {
             command.job.interactive = true;
-        } else if ((same(name, "/every") || same(name, "/next")) && colon != std::string::npos && !days_given) {
+        } else if ((equal_ignoring_case(name, "/every") || equal_ignoring_case(name, "/next")) && colon != std::string::npos && !days_given) {
             auto days = days_of(std::string_view(arg).substr(colon + 1));
             if (!days) return std::nullopt;
             command.job.days = std::move(*days);
-            command.job.every = same(name, "/every");
+            command.job.every = equal_ignoring_case(name, "/every");
             days_given = true;
         } else {
             return std::nullopt;
@@ -98,14 +93,14 @@ std::optional<Command> parse_add(const std::vector<std::string>& args, int minut
 std::optional<Command> parse_arguments(const std::vector<std::string>& args) {
     Command command;
     if (args.empty()) return command;
-    if (same(args[0], "/delete")) return parse_delete(args, 1, command);
+    if (equal_ignoring_case(args[0], "/delete")) return parse_delete(args, 1, command);
     if (digits(args[0], 9)) {
         command.id = std::stoll(args[0]);
         if (args.size() == 1) {
             command.action = Action::show;
             return command;
         }
-        if (same(args[1], "/delete")) return parse_delete(args, 2, command);
+        if (equal_ignoring_case(args[1], "/delete")) return parse_delete(args, 2, command);
         return std::nullopt;
     }
     if (const auto minute = minute_of_day(args[0])) return parse_add(args, *minute);

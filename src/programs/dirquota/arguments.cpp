@@ -1,19 +1,20 @@
 #include "programs/dirquota/arguments.h"
 
-#include <strings.h>
-
 #include <charconv>
 #include <cmath>
+#include <string_view>
+
+#include "base/ascii.h"
 
 namespace vestra::programs::dirquota {
 namespace {
 
-bool is(const std::string& arg, const char* word) { return strcasecmp(arg.c_str(), word) == 0; }
+bool is(const std::string& arg, const char* word) { return base::equal_ignoring_case(arg, word); }
 
 // The value of "/Name:value" when `arg` is that option.
 std::optional<std::string> option_value(const std::string& arg, const char* name) {
     const std::string prefix = std::string("/") + name + ":";
-    if (arg.size() < prefix.size() || strncasecmp(arg.c_str(), prefix.c_str(), prefix.size()) != 0)
+    if (!base::equal_ignoring_case(std::string_view(arg).substr(0, prefix.size()), prefix))
         return std::nullopt;
     return arg.substr(prefix.size());
 }
@@ -23,7 +24,7 @@ std::optional<int64_t> limit_bytes(const std::string& text) {
     static const std::pair<const char*, double> units[] = {
         {"kb", 1024.0}, {"mb", 1048576.0}, {"gb", 1073741824.0}, {"tb", 1099511627776.0}};
     for (const auto& [unit, factor] : units) {
-        if (text.size() <= 2 || strcasecmp(text.c_str() + text.size() - 2, unit) != 0) continue;
+        if (text.size() <= 2 || !base::equal_ignoring_case(std::string_view(text).substr(text.size() - 2), unit)) continue;
         double n = 0;
         const char* end = text.data() + text.size() - 2;
         const auto [stop, ec] = std::from_chars(text.data(), end, n);

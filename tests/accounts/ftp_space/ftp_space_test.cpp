@@ -103,7 +103,9 @@ TEST_F(FtpSpace, CreateOverTheServerKinds) {
         EXPECT_TRUE(fs::is_directory(win("C:\\ftp\\alice")));
         EXPECT_EQ(quota_limit("alice"), kTenMb);
         EXPECT_EQ(ftp_folder("alice"), r.iis_folder);
-        if (r.store) EXPECT_TRUE(store_login(r.store));
+        if (r.store) {
+            EXPECT_TRUE(store_login(r.store));
+        }
         // Only kind 0 gives the account rights on its folder (ftppas keeps the old password).
         const auto dacl = platform::security::get_file_security(*machine, "C:\\ftp\\alice");
         EXPECT_EQ(!dacl.empty() && dacl.back().sid == platform::winnt::find_account(*machine, "alice")->sid,
@@ -114,7 +116,9 @@ TEST_F(FtpSpace, CreateOverTheServerKinds) {
         EXPECT_FALSE(quota_limit("alice"));
         EXPECT_FALSE(account("alice"));
         EXPECT_FALSE(ftp_folder("alice"));
-        if (r.store) EXPECT_FALSE(store_login(r.store));
+        if (r.store) {
+            EXPECT_FALSE(store_login(r.store));
+        }
     }
 }
 
