@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/error.h"
 
 namespace vestra::base {
@@ -73,7 +74,7 @@ std::string convert(std::string_view in, iconv_t cd, bool to_ansi) {
 }
 
 bool is_ascii(std::string_view s) {
-    for (unsigned char c : s)
+    for (const unsigned char c : base::bytes_of(s))
         if (c >= 0x80) return false;
     return true;
 }

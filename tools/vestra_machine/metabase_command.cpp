@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/ascii.h"
 #include "platform/machine/machine.h"
 #include "platform/metabase/metabase.h"
 #include "platform/metabase/restarts.h"
@@ -19,7 +20,7 @@ namespace metabase = platform::metabase;
 std::string shown(std::string_view text) {
     if (text.empty()) return "\"\"";
     std::string out;
-    for (unsigned char c : text) {
+    for (const unsigned char c : base::bytes_of(text)) {
         if (c == '\r') out += "\\r";
         else if (c == '\n') out += "\\n";
         else if (c == '\t') out += "\\t";

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/fs/paths.h"
+#include "base/ascii.h"
 #include "platform/machine/machine.h"
 #include "platform/provision/provision.h"
 #include "tools/vestra_machine/command.h"
@@ -13,7 +14,7 @@ namespace {
 // NetBIOS names: 1 to 15 characters, no blanks or characters Windows refuses.
 bool netbios_name(const std::string& name) {
     if (name.empty() || name.size() > 15) return false;
-    for (unsigned char c : name)
+    for (const unsigned char c : base::bytes_of(name))
         if (c <= ' ' || std::string_view("\\/:*?\"<>|.,;=+[]").find(static_cast<char>(c)) != std::string_view::npos)
             return false;
     return true;
@@ -27,7 +28,7 @@ int computer_name(const std::vector<std::string>& args) {
     }
     if (args.size() == 1 && netbios_name(args[0])) {
         std::string upper;
-        for (unsigned char c : args[0]) upper += static_cast<char>(std::toupper(c));
+        for (const unsigned char c : base::bytes_of(args[0])) upper += static_cast<char>(std::toupper(c));
         machine->set_setting("computer_name", upper);
         return 0;
     }

@@ -13,7 +13,7 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // Characters Windows refuses inside a name (":" would name a stream).
 bool valid_name(std::string_view name) {
-    for (unsigned char c : name)
+    for (const unsigned char c : base::bytes_of(name))
         if (c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*')
             return false;
     return true;

@@ -23,7 +23,7 @@ bool same_name(std::string_view a, std::string_view b) {
 
 size_t characters(std::string_view utf8) {
     size_t n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    for (const unsigned char c : base::bytes_of(utf8)) n += (c & 0xC0) != 0x80;
     return n;
 }
 
@@ -37,7 +37,7 @@ void check_path_name(std::string_view name) {
 void check_new_name(std::string_view name) {
     check_path_name(name);
     bool only_dots_and_blanks = true;
-    for (unsigned char c : name) {
+    for (const unsigned char c : base::bytes_of(name)) {
         if (c < 0x20 || c == 0x7F || std::string_view(kRefused).find(static_cast<char>(c)) != std::string_view::npos)
             throw errors::invalid_name();
         only_dots_and_blanks = only_dots_and_blanks && (c == '.' || c == ' ');

@@ -30,7 +30,7 @@ constexpr std::array<Row, 38> kRows = {{
 }};
 
 const std::string& page_of_group(const GroupPages& pages, std::string_view status) {
-    return pages[std::find(kGroups.begin(), kGroups.end(), status) - kGroups.begin()];
+    return pages[static_cast<size_t>(std::find(kGroups.begin(), kGroups.end(), status) - kGroups.begin())];
 }
 
 }  // namespace

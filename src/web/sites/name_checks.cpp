@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/error.h"
 
 namespace vestra::web::sites {
@@ -36,7 +37,7 @@ bool account_name_passes(std::string_view name) { return name != "0" && passes(n
 
 bool relative_field_passes(std::string_view path) {
     if (!path.empty() && (path.front() == '\\' || path.front() == '/')) return false;
-    for (unsigned char c : path)
+    for (const unsigned char c : base::bytes_of(path))
         if (c < 0x20 || c == 0x7f || c == ':' || c == ',') return false;
     for (size_t at = 0; at <= path.size();) {
         const size_t end = std::min(path.find_first_of("\\/", at), path.size());
