@@ -66,16 +66,10 @@ bool read_host_file_chunks(const std::filesystem::path& path, uint64_t limit, si
 }
 
 std::optional<std::filesystem::path> find_host_entry(const std::filesystem::path& folder, std::string_view name) {
-    std::error_code ec;
     if (name.empty()) return std::nullopt;
-    if (std::filesystem::exists(std::filesystem::symlink_status(folder / name, ec))) return folder / name;
-    std::optional<std::string> best;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (same_name(entry, name) && (!best || entry < *best)) best = std::move(entry);
-    }
-    if (!best) return std::nullopt;
-    return folder / *best;
+    const auto entry = detail::find_entry(folder, std::string(name));
+    if (!entry) return std::nullopt;
+    return folder / *entry;
 }
 
 bool host_file_exists(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/ascii.h"
+#include "platform/fs/resolve.h"
 
 namespace vestra::platform::fs {
 namespace stdfs = std::filesystem;
@@ -19,18 +20,10 @@ bool valid_name(std::string_view name) {
     return true;
 }
 
-// The entry of `folder` that is the same name as `name`: the exact one when there
-// is one, else the first matching one in byte order (so the choice is stable);
+// The entry of `folder` that is the same name as `name` (the exact one first), or
 // the name as given when there is none (a path about to be created).
 std::string matching_entry(const stdfs::path& folder, const std::string& name) {
-    std::error_code ec;
-    if (stdfs::exists(stdfs::symlink_status(folder / name, ec))) return name;
-    std::string best;
-    for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (same_name(entry, name) && (best.empty() || entry < best)) best = std::move(entry);
-    }
-    return best.empty() ? name : best;
+    return detail::find_entry(folder, name).value_or(name);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "base/error.h"
+#include "platform/fs/case_free_index.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 
@@ -67,21 +68,13 @@ void fail_errno(int err) {
 std::optional<std::string> find_entry(int folder_fd, const std::string& name) {
     struct stat st;
     if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
-    // A second descriptor of its own, so the scan does not move the caller's.
-    const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::optional<std::string> best;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view entry = e->d_name;
-        if (same_name(entry, name) && (!best || entry < *best)) best = std::string(entry);
-    }
-    ::closedir(dir);
-    return best;
+    return case_free_entry(folder_fd, name);
+}
+
+std::optional<std::string> find_entry(const stdfs::path& folder, const std::string& name) {
+    const Fd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
+    return find_entry(fd.get(), name);
 }
 
 std::vector<std::string> folder_names(int folder_fd) {

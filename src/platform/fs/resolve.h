@@ -38,6 +38,9 @@ Fd open_folder(const Located& item);
 // The entry of the open folder that is the same name as `name` (exact first),
 // or nullopt.
 std::optional<std::string> find_entry(int folder_fd, const std::string& name);
+// The same in a folder given by its host path (followed if it is a link); nullopt
+// also when the folder cannot be opened.
+std::optional<std::string> find_entry(const std::filesystem::path& folder, const std::string& name);
 
 // The names in an open folder ("." and ".." left out) in the order NTFS lists
 // them: upper-case order, names that differ in case only in byte order.

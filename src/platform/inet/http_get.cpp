@@ -1,12 +1,10 @@
 #include "platform/inet/http_get.h"
 
+#include "platform/inet/curl_library.h"
 #include "platform/inet/hosts_file.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 namespace vestra::platform::inet {
 namespace {
@@ -16,13 +14,6 @@ constexpr const char* allowed_protocols = "http,https";
 constexpr long max_redirects = 10;
 constexpr long connect_timeout_s = 60;
 constexpr long receive_timeout_s = 60;
-
-bool curl_ready() {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return ready;
-}
 
 // Bytes that may stand raw in a path or query. '%' stands as it is: a caller's URL
 // may be encoded already, and is never encoded twice; '+' keeps whatever meaning
@@ -79,8 +70,8 @@ size_t append_body(char* data, size_t size, size_t count, void* body) {
 }
 
 template <typename T>
-bool set(CURL* handle, CURLoption option, T value) {
-    return curl_easy_setopt(handle, option, value) == CURLE_OK;
+bool set(const CurlLibrary& curl, CURL* handle, CURLoption option, T value) {
+    return curl.easy_setopt(handle, option, value) == CURLE_OK;
 }
 
 // The host name of a URL's authority ("user@host:port"); empty for an address
@@ -95,53 +86,54 @@ std::string_view host_of(std::string_view url) {
     return authority.substr(0, std::min(authority.find(':'), authority.size()));
 }
 
-using SList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+using SList = std::unique_ptr<curl_slist, void (*)(curl_slist*)>;
 
-std::optional<std::string> fetch(std::string_view url_bytes, const SList& connect_to) {
+std::optional<std::string> fetch(const CurlLibrary& curl, std::string_view url_bytes, const SList& connect_to) {
     const auto url = request_url(url_bytes);
-    if (!url || !curl_ready()) return std::nullopt;
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
-                                                                      &curl_easy_cleanup);
+    if (!url) return std::nullopt;
+    const std::unique_ptr<CURL, void (*)(CURL*)> handle(curl.easy_init(), curl.easy_cleanup);
     if (!handle) return std::nullopt;
 
     CURL* h = handle.get();
     std::string body;
     const bool configured =
-        set(h, CURLOPT_URL, url->c_str()) &&
-        set(h, CURLOPT_PATH_AS_IS, 1L) &&
-        set(h, CURLOPT_PROTOCOLS_STR, allowed_protocols) &&
-        set(h, CURLOPT_REDIR_PROTOCOLS_STR, allowed_protocols) &&
-        set(h, CURLOPT_FOLLOWLOCATION, 1L) &&
-        set(h, CURLOPT_MAXREDIRS, max_redirects) &&
-        set(h, CURLOPT_USERAGENT, agent_name) &&
-        set(h, CURLOPT_NOSIGNAL, 1L) &&
-        set(h, CURLOPT_CONNECTTIMEOUT, connect_timeout_s) &&
-        set(h, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
-        set(h, CURLOPT_LOW_SPEED_TIME, receive_timeout_s) &&
-        set(h, CURLOPT_WRITEFUNCTION, &append_body) &&
-        set(h, CURLOPT_WRITEDATA, static_cast<void*>(&body)) &&
-        (!connect_to || set(h, CURLOPT_CONNECT_TO, connect_to.get()));
-    if (!configured || curl_easy_perform(h) != CURLE_OK) return std::nullopt;
+        set(curl, h, CURLOPT_URL, url->c_str()) &&
+        set(curl, h, CURLOPT_PATH_AS_IS, 1L) &&
+        set(curl, h, CURLOPT_PROTOCOLS_STR, allowed_protocols) &&
+        set(curl, h, CURLOPT_REDIR_PROTOCOLS_STR, allowed_protocols) &&
+        set(curl, h, CURLOPT_FOLLOWLOCATION, 1L) &&
+        set(curl, h, CURLOPT_MAXREDIRS, max_redirects) &&
+        set(curl, h, CURLOPT_USERAGENT, agent_name) &&
+        set(curl, h, CURLOPT_NOSIGNAL, 1L) &&
+        set(curl, h, CURLOPT_CONNECTTIMEOUT, connect_timeout_s) &&
+        set(curl, h, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
+        set(curl, h, CURLOPT_LOW_SPEED_TIME, receive_timeout_s) &&
+        set(curl, h, CURLOPT_WRITEFUNCTION, &append_body) &&
+        set(curl, h, CURLOPT_WRITEDATA, static_cast<void*>(&body)) &&
+        (!connect_to || set(curl, h, CURLOPT_CONNECT_TO, connect_to.get()));
+    if (!configured || curl.easy_perform(h) != CURLE_OK) return std::nullopt;
     return body;
 }
 
 }  // namespace
 
 std::optional<std::string> http_get(std::string_view url_bytes) {
-    return fetch(url_bytes, SList(nullptr, &curl_slist_free_all));
+    const CurlLibrary& curl = curl_library();
+    return fetch(curl, url_bytes, SList(nullptr, curl.slist_free_all));
 }
 
 std::optional<std::string> http_get(machine::Machine& machine, std::string_view url_bytes) {
-    SList connect_to(nullptr, &curl_slist_free_all);
+    const CurlLibrary& curl = curl_library();
+    SList connect_to(nullptr, curl.slist_free_all);
     const std::string host(host_of(url_bytes));
     if (const auto address = hosts_file_address(machine, host)) {
         // "host::address:": this host on any port goes to that address, same port.
         const bool v6 = address->find(':') != std::string::npos;
         const std::string entry = host + "::" + (v6 ? "[" + *address + "]" : *address) + ":";
-        connect_to.reset(curl_slist_append(nullptr, entry.c_str()));
+        connect_to.reset(curl.slist_append(nullptr, entry.c_str()));
         if (!connect_to) return std::nullopt;
     }
-    return fetch(url_bytes, connect_to);
+    return fetch(curl, url_bytes, connect_to);
 }
 
 }  // namespace vestra::platform::inet

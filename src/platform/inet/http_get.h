@@ -13,7 +13,8 @@ namespace vestra::platform::inet {
 // other bytes that cannot stand raw in a request target (blanks, control bytes, bytes
 // over 127, quotes, ...) are percent-encoded on the way. Returns the whole response body
 // as raw bytes whatever the HTTP status; std::nullopt when the session, connection or
-// request fails, including a body cut off part way.
+// request fails, including a body cut off part way. Raises base::Error when libcurl
+// cannot be loaded (curl_library.h).
 std::optional<std::string> http_get(std::string_view url_bytes);
 // The same as the machine does it: its hosts file names the address of the URL's
 // host before the system's resolver is asked (hosts_file.h).

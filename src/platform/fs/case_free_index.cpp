@@ -1,0 +1,213 @@
+#include "platform/fs/case_free_index.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/fs/paths.h"
+
+namespace vestra::platform::fs::detail {
+namespace {
+
+// Indexed folders kept at once; the least recently used one goes first.
+constexpr size_t kMostIndexed = 32;
+constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+
+// The key two names share when they are the same name (ASCII letters, as same_name).
+std::string folded(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+// Calls `take(name)` for each entry of the open folder, "." and ".." left out;
+// false when the folder cannot be read.
+template <typename Take>
+bool each_entry(int folder_fd, Take take) {
+    // A descriptor of its own, so the read does not move the caller's.
+    const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") take(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+struct Index {
+    dev_t device = 0;
+    ino_t inode = 0;
+    uint64_t used = 0;
+    // Folded name -> the entries of that name, in byte order.
+    std::unordered_map<std::string, std::set<std::string>> names;
+
+    void add(std::string_view name) { names[folded(name)].emplace(name); }
+    void remove(std::string_view name) {
+        const auto it = names.find(folded(name));
+        if (it == names.end()) return;
+        it->second.erase(std::string(name));
+        if (it->second.empty()) names.erase(it);
+    }
+};
+
+// The indexes of one process. A forked child starts afresh: it shares the
+// parent's notice queue, and reading from it would take notices the parent needs.
+class Indexes {
+public:
+    // nullopt in `found` means the folder holds no such name; false when this
+    // folder has no index (the caller reads it).
+    bool find(const struct stat& folder, std::string_view name, std::optional<std::string>& found) {
+        std::lock_guard lock(mutex_);
+        take_notices();
+        const auto at = watch_of_.find({folder.st_dev, folder.st_ino});
+        if (at == watch_of_.end()) return false;
+        Index& index = indexes_.at(at->second);
+        index.used = ++clock_;
+        const auto it = index.names.find(folded(name));
+        found = it == index.names.end() ? std::nullopt : std::optional<std::string>(*it->second.begin());
+        return true;
+    }
+
+    // Indexes the open folder; false when it cannot be watched or read.
+    bool add(int folder_fd, const struct stat& folder) {
+        std::lock_guard lock(mutex_);
+        take_notices();
+        if (!ensure_queue()) return false;
+        // Watched before it is read: a change made during the read is in the queue.
+        const std::string path = "/proc/self/fd/" + std::to_string(folder_fd);
+        const int watch = ::inotify_add_watch(queue_, path.c_str(), kChanges);
+        if (watch < 0) return false;
+        Index index;
+        index.device = folder.st_dev;
+        index.inode = folder.st_ino;
+        index.used = ++clock_;
+        if (!each_entry(folder_fd, [&](std::string_view name) { index.add(name); })) {
+            forget(watch);
+            return false;
+        }
+        drop(watch);  // a folder indexed twice (two threads at once) keeps the newer read
+        indexes_.emplace(watch, std::move(index));
+        watch_of_[{folder.st_dev, folder.st_ino}] = watch;
+        if (indexes_.size() > kMostIndexed) evict_oldest();
+        return true;
+    }
+
+private:
+    bool ensure_queue() {
+        if (owner_ != ::getpid()) restart();
+        if (queue_ < 0) queue_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        return queue_ >= 0;
+    }
+
+    void restart() {
+        if (queue_ >= 0) ::close(queue_);
+        queue_ = -1;
+        owner_ = ::getpid();
+        indexes_.clear();
+        watch_of_.clear();
+    }
+
+    // Brings every index up to date with the changes queued so far.
+    void take_notices() {
+        if (owner_ != ::getpid()) restart();
+        if (queue_ < 0) return;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(queue_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n < 0 && errno != EAGAIN) restart();  // notices may be lost: trust no index
+                return;
+            }
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                if (e->mask & IN_Q_OVERFLOW) {
+                    restart();
+                    return;
+                }
+                apply(*e);
+            }
+        }
+    }
+
+    void apply(const inotify_event& e) {
+        if (e.mask & IN_IGNORED) {  // the folder is gone (or no longer watched)
+            drop(e.wd);
+            return;
+        }
+        const auto it = indexes_.find(e.wd);
+        if (it == indexes_.end() || e.len == 0) return;
+        const std::string_view name(e.name);
+        if (e.mask & (IN_CREATE | IN_MOVED_TO)) it->second.add(name);
+        if (e.mask & (IN_DELETE | IN_MOVED_FROM)) it->second.remove(name);
+    }
+
+    void drop(int watch) {
+        const auto it = indexes_.find(watch);
+        if (it == indexes_.end()) return;
+        watch_of_.erase({it->second.device, it->second.inode});
+        indexes_.erase(it);
+    }
+
+    void forget(int watch) {
+        drop(watch);
+        ::inotify_rm_watch(queue_, watch);
+    }
+
+    void evict_oldest() {
+        auto oldest = indexes_.begin();
+        for (auto it = indexes_.begin(); it != indexes_.end(); ++it)
+            if (it->second.used < oldest->second.used) oldest = it;
+        forget(oldest->first);
+    }
+
+    std::mutex mutex_;
+    pid_t owner_ = ::getpid();
+    int queue_ = -1;
+    uint64_t clock_ = 0;
+    std::unordered_map<int, Index> indexes_;            // by watch
+    std::map<std::pair<dev_t, ino_t>, int> watch_of_;  // folder -> watch
+};
+
+Indexes& indexes() {
+    static Indexes* all = new Indexes;  // never destroyed: look-ups may run during exit
+    return *all;
+}
+
+}  // namespace
+
+std::optional<std::string> case_free_entry(int folder_fd, std::string_view name) {
+    struct stat folder;
+    if (::fstat(folder_fd, &folder) != 0) return std::nullopt;
+    std::optional<std::string> found;
+    if (indexes().find(folder, name, found)) return found;
+    size_t count = 0;
+    if (!each_entry(folder_fd, [&](std::string_view entry) {
+            ++count;
+            if (same_name(entry, name) && (!found || entry < *found)) found = std::string(entry);
+        }))
+        return std::nullopt;
+    if (count >= case_free_indexed_from) indexes().add(folder_fd, folder);
+    return found;
+}
+
+}  // namespace vestra::platform::fs::detail
