@@ -11,4 +11,12 @@ double seconds(F f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Wall-clock seconds `rounds` calls take one after another.
+template <class F>
+double seconds_of(int rounds, F f) {
+    return seconds([&] {
+        for (int i = 0; i < rounds; ++i) f();
+    });
+}
+
 }  // namespace vestra::bench

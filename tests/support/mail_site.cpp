@@ -137,6 +137,9 @@ MailSite::MailSite(std::filesystem::path script_folder, int code_page, const std
         if (attempt == 100) throw std::runtime_error("cannot listen on " + address_ + ":80");
         if (!address.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // Clients keep their connections: an idle one is closed at once, so that stop()
+    // does not wait out the keep-alive time.
+    server_.set_keep_alive_timeout(0);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::yield();
 }

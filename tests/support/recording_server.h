@@ -21,6 +21,9 @@ public:
             res.status = status_;
             res.set_content(body_, "text/html");
         });
+        // Clients keep their connections: an idle one is closed at once, so that stop()
+        // does not wait out the keep-alive time.
+        server_.set_keep_alive_timeout(0);
         server_.set_socket_options(vestra::platform::inet::exclusive_port_options);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });

@@ -1,5 +1,6 @@
 #include "tools/vestra_page/page.h"
 
+#include <optional>
 #include <vector>
 
 #include "base/codepage.h"
@@ -9,6 +10,33 @@
 
 namespace vestra::tools::page {
 namespace {
+
+constexpr std::string_view kControlledClass = "vestra_c.host";
+
+// What a worker thread keeps between requests: its machine and one vestra_c object.
+// Other processes may re-register or unregister the class; the registration is
+// read again whenever the store has changed since the object was made.
+struct Worker {
+    std::shared_ptr<platform::machine::Machine> machine;
+    std::shared_ptr<com::Object> host;
+    std::optional<platform::registry::Registration> made_from;
+    platform::machine::Store::ChangeMark checked;
+};
+
+Worker& ready_worker() {
+    thread_local Worker worker;
+    if (!worker.machine) worker.machine = platform::machine::Machine::open_default();
+    const auto mark = worker.machine->store().change_mark();
+    if (worker.host && mark == worker.checked) return worker;
+    auto registration = platform::registry::find_class(*worker.machine, kControlledClass);
+    if (!worker.host || registration != worker.made_from) {
+        worker.host.reset();
+        worker.host = platform::registry::create_object(*worker.machine, kControlledClass);
+        worker.made_from = std::move(registration);
+    }
+    worker.checked = mark;
+    return worker;
+}
 
 Answer not_found() { return Answer{404, "not found", "text/plain"}; }
 
@@ -36,8 +64,9 @@ Answer call_member(std::string_view target, const std::string& peer) {
     if (path.size() < 2 || path[0] != '/' || dot == std::string_view::npos || dot < 2) return not_found();
     const std::string member(path.substr(1, dot - 1));
 
-    auto machine = platform::machine::Machine::open_default();
-    auto host = platform::registry::create_object(*machine, "vestra_c.host");
+    Worker& worker = ready_worker();
+    platform::machine::Machine* machine = worker.machine.get();
+    com::Object* host = worker.host.get();
     const com::MemberInfo* info = host->find_member(member);
     const bool hostval = info && info->name == "hostval";
     if (!info || (!info->framed && !hostval)) return not_found();

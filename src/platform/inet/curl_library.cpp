@@ -29,6 +29,7 @@ CurlLibrary load_curl_library(const std::string& file) {
     resolve(handle, file, "curl_global_init", curl.global_init);
     resolve(handle, file, "curl_easy_init", curl.easy_init);
     resolve(handle, file, "curl_easy_cleanup", curl.easy_cleanup);
+    resolve(handle, file, "curl_easy_reset", curl.easy_reset);
     resolve(handle, file, "curl_easy_setopt", curl.easy_setopt);
     resolve(handle, file, "curl_easy_perform", curl.easy_perform);
     resolve(handle, file, "curl_slist_append", curl.slist_append);

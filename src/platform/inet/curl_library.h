@@ -13,6 +13,7 @@ struct CurlLibrary {
     CURLcode (*global_init)(long flags);
     CURL* (*easy_init)();
     void (*easy_cleanup)(CURL*);
+    void (*easy_reset)(CURL*);
     CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
     CURLcode (*easy_perform)(CURL*);
     curl_slist* (*slist_append)(curl_slist*, const char*);

@@ -86,15 +86,23 @@ std::string_view host_of(std::string_view url) {
     return authority.substr(0, std::min(authority.find(':'), authority.size()));
 }
 
+// One handle per thread, kept: its connection to a server stays open for the
+// next call there. Each call starts from the default options.
+CURL* thread_handle(const CurlLibrary& curl) {
+    thread_local std::unique_ptr<CURL, void (*)(CURL*)> handle(nullptr, curl.easy_cleanup);
+    if (handle) curl.easy_reset(handle.get());
+    else handle.reset(curl.easy_init());
+    return handle.get();
+}
+
 using SList = std::unique_ptr<curl_slist, void (*)(curl_slist*)>;
 
 std::optional<std::string> fetch(const CurlLibrary& curl, std::string_view url_bytes, const SList& connect_to) {
     const auto url = request_url(url_bytes);
     if (!url) return std::nullopt;
-    const std::unique_ptr<CURL, void (*)(CURL*)> handle(curl.easy_init(), curl.easy_cleanup);
-    if (!handle) return std::nullopt;
+    CURL* h = thread_handle(curl);
+    if (!h) return std::nullopt;
 
-    CURL* h = handle.get();
     std::string body;
     const bool configured =
         set(curl, h, CURLOPT_URL, url->c_str()) &&
@@ -105,6 +113,7 @@ std::optional<std::string> fetch(const CurlLibrary& curl, std::string_view url_b
         set(curl, h, CURLOPT_MAXREDIRS, max_redirects) &&
         set(curl, h, CURLOPT_USERAGENT, agent_name) &&
         set(curl, h, CURLOPT_NOSIGNAL, 1L) &&
+        set(curl, h, CURLOPT_DNS_CACHE_TIMEOUT, 0L) &&
         set(curl, h, CURLOPT_CONNECTTIMEOUT, connect_timeout_s) &&
         set(curl, h, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
         set(curl, h, CURLOPT_LOW_SPEED_TIME, receive_timeout_s) &&

@@ -19,6 +19,7 @@ struct Registration {
     std::string progid;
     std::string clsid;
     std::string module_path;
+    bool operator==(const Registration&) const = default;
 };
 
 void register_class(platform::machine::Machine& machine, const Registration& registration);

@@ -34,13 +34,17 @@ std::string percent_decode(std::string_view s) {
 class LoopbackServer {
 public:
     // port 0 takes any free port; started() is false when the port cannot be bound.
-    explicit LoopbackServer(int port = 0) {
+    // The client keeps its connection; an idle one is closed after `keep_alive_seconds`
+    // (0: at once), and stop() waits that long for it.
+    explicit LoopbackServer(int port = 0, time_t keep_alive_seconds = 0) {
+        server_.set_keep_alive_timeout(keep_alive_seconds);
         // The logger also sees requests the server refuses as malformed (httplib answers
         // 400 to a second "?" in the target), but runs after the answer is sent.
         server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
             {
                 std::lock_guard lock(mutex_);
                 targets_.push_back(req.target);
+                peer_ports_.push_back(req.remote_port);
                 agent_ = req.get_header_value("User-Agent");
             }
             logged_.notify_all();
@@ -101,6 +105,11 @@ public:
         logged_.wait_for(lock, std::chrono::seconds(5), [&] { return targets_.size() >= expected; });
         return std::exchange(targets_, {});
     }
+    // The client ports of the requests served so far: one per connection.
+    std::vector<int> peer_ports() {
+        std::lock_guard lock(mutex_);
+        return peer_ports_;
+    }
     std::string agent() {
         std::lock_guard lock(mutex_);
         return agent_;
@@ -126,6 +135,7 @@ private:
     std::mutex mutex_;
     std::condition_variable logged_;
     std::vector<std::string> targets_;
+    std::vector<int> peer_ports_;
     std::string agent_;
 };
 
@@ -196,6 +206,55 @@ TEST_F(HttpGetTest, OnlyHttpIsFetched) {
 TEST_F(HttpGetTest, BodyCutOffPartWayIsAFailure) {
     ASSERT_TRUE(server_.started());
     EXPECT_EQ(http_get(server_.base() + "/cut"), std::nullopt);
+}
+
+TEST(HttpGetKeptConnection, AThreadKeepsItsConnectionBetweenCalls) {
+    LoopbackServer server(0, 1);
+    ASSERT_TRUE(server.started());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(http_get(server.base() + "/plain"), "hello");
+    std::thread([&] { EXPECT_EQ(http_get(server.base() + "/plain"), "hello"); }).join();
+    // A failed call on the kept connection leaves the next one a sound start.
+    EXPECT_EQ(http_get(server.base() + "/cut"), std::nullopt);
+    EXPECT_EQ(http_get(server.base() + "/plain"), "hello");
+    server.take_targets(6);
+    const std::vector<int> ports = server.peer_ports();
+    ASSERT_EQ(ports.size(), 6u);
+    EXPECT_EQ(ports[1], ports[0]);
+    EXPECT_EQ(ports[2], ports[0]);
+    EXPECT_NE(ports[3], ports[0]);  // another thread, its own connection
+    EXPECT_NE(ports[5], ports[4]);  // the cut one is not used again
+}
+
+// Answers each request on a connection of its own and closes it without a word,
+// as a server does whose keep-alive time ran out while the client was away.
+TEST(HttpGetKeptConnection, AConnectionTheServerDroppedIsReplaced) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    constexpr int kCalls = 3;
+    std::thread server([listener] {
+        for (int i = 0; i < kCalls; ++i) {
+            const int fd = accept(listener, nullptr, nullptr);
+            std::string request;
+            char buffer[1024];
+            ssize_t n = 0;
+            while (request.find("\r\n\r\n") == std::string::npos && (n = recv(fd, buffer, sizeof buffer, 0)) > 0)
+                request.append(buffer, static_cast<size_t>(n));
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
+            send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            close(fd);
+        }
+    });
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/plain";
+    for (int i = 0; i < kCalls; ++i) EXPECT_EQ(http_get(url), "hello") << "call " << i;
+    server.join();
+    close(listener);
 }
 
 TEST(HttpGetFailure, ClosedPortGivesNullopt) {

@@ -165,6 +165,7 @@ TEST_F(Figures, MasterFetchesTheControlledServersLine) {
         res.set_content(base::to_ansi("操作系统:远端", 936), "text/html");
     });
     server.set_socket_options(vestra::platform::inet::exclusive_port_options);
+    server.set_keep_alive_timeout(0);  // stop() need not wait for the kept connection
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
