@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/codepage.h"
 #include "support/two_servers.h"
 
 namespace vestra::testing {
@@ -109,7 +110,8 @@ TEST_F(PageConnection, TheServingThreadSeesChangesOfOtherProcesses) {
         {{}, "/hostval.asp", Match::part, "Microsoft(R) Windows(R) Server 2003"},
         {{machine_tool, "set", "os_caption", "Kept Connection OS"}, "/hostval.asp", Match::part, "Kept Connection OS"},
         {{machine_tool, "fault", "add", "wmi", "connect", "*"}, "/hostval.asp", Match::absent, "Kept Connection OS"},
-        {{machine_tool, "fault", "clear"}, "/hostval.asp", Match::part, "Kept Connection OS"},
+        {{machine_tool, "fault", "clear"}, "/hostval.asp", Match::part, base::to_ansi("操作系统:Kept Connection OS", 936)},
+        {{machine_tool, "set", "code_page", "65001"}, "/hostval.asp", Match::part, "操作系统:Kept Connection OS"},
         {{}, testconn(), Match::whole, "1"},
         {{kBin + "/vestractl", "--unregister", module}, testconn(), Match::whole, "error 429: the call could not be completed"},
         {{kBin + "/vestractl", "--register", module}, testconn(), Match::whole, "1"},

@@ -13,13 +13,15 @@ namespace {
 
 constexpr std::string_view kControlledClass = "vestra_c.host";
 
-// What a worker thread keeps between requests: its machine and one vestra_c object.
-// Other processes may re-register or unregister the class; the registration is
-// read again whenever the store has changed since the object was made.
+// What a worker thread keeps between requests: its machine, one vestra_c object
+// and the machine's code page. Other processes may change the code page or
+// re-register or unregister the class: both are read again whenever the store has
+// changed since they were read, so a request costs one look at the store.
 struct Worker {
     std::shared_ptr<platform::machine::Machine> machine;
     std::shared_ptr<com::Object> host;
     std::optional<platform::registry::Registration> made_from;
+    int code_page = 0;
     platform::machine::Store::ChangeMark checked;
 };
 
@@ -34,6 +36,7 @@ Worker& ready_worker() {
         worker.host = platform::registry::create_object(*worker.machine, kControlledClass);
         worker.made_from = std::move(registration);
     }
+    worker.code_page = worker.machine->code_page();
     worker.checked = mark;
     return worker;
 }
@@ -64,8 +67,7 @@ Answer call_member(std::string_view target, const std::string& peer) {
     if (path.size() < 2 || path[0] != '/' || dot == std::string_view::npos || dot < 2) return not_found();
     const std::string member(path.substr(1, dot - 1));
 
-    Worker& worker = ready_worker();
-    platform::machine::Machine* machine = worker.machine.get();
+    const Worker& worker = ready_worker();
     com::Object* host = worker.host.get();
     const com::MemberInfo* info = host->find_member(member);
     const bool hostval = info && info->name == "hostval";
@@ -73,9 +75,8 @@ Answer call_member(std::string_view target, const std::string& peer) {
 
     std::vector<base::Variant> args;
     if (!hostval) {
-        const int code_page = machine->code_page();
         const std::vector<std::string> fields =
-            split_fields(base::from_ansi(percent_decode(raw_vestrahost(query)), code_page));
+            split_fields(base::from_ansi(percent_decode(raw_vestrahost(query)), worker.code_page));
         // The fields are the member's own arguments, then the request token, then
         // the access digest; the page adds the peer's address.
         for (size_t i = 0; i + 2 < fields.size(); ++i) args.emplace_back(fields[i]);
@@ -91,7 +92,7 @@ Answer call_member(std::string_view target, const std::string& peer) {
     } else {
         reply.body = base::to_text(result.value);
     }
-    reply.body = base::to_ansi(reply.body, machine->code_page());
+    reply.body = base::to_ansi(reply.body, worker.code_page);
     return reply;
 }
 
