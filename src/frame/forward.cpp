@@ -31,6 +31,22 @@ std::string field_of(const Variant& value, int code_page) {
     return out;
 }
 
+// The machine's code page is read once for the whole request: each read is a look
+// at the store.
+std::string url_in(Session& session, std::string_view member, std::span<const Variant> own,
+                   std::span<const Variant> frame, int code_page) {
+    const std::string bkwebip = base::to_text(frame[0]);
+    const std::string bkpass = base::to_text(frame[1]);
+    const std::string webfiletype = base::to_text(frame[2]);
+    const std::string bkport = base::to_text(frame[3]);
+    std::string url = "http://" + bkwebip + ":" + bkport + "/" + page_name(member) + "." + webfiletype + "?vestrahost=";
+    for (const Variant& arg : own) url += field_of(arg, code_page) + "_";
+    url += request_token();
+    url += "_";
+    url += access_digest(session.md5(), bkpass, code_page);
+    return url;
+}
+
 }  // namespace
 
 std::string page_name(std::string_view member) {
@@ -44,21 +60,13 @@ std::string access_digest(Session& session, std::string_view password) {
 
 std::string forwarded_url(Session& session, std::string_view member, std::span<const Variant> own,
                           std::span<const Variant> frame) {
-    const std::string bkwebip = base::to_text(frame[0]);
-    const std::string bkpass = base::to_text(frame[1]);
-    const std::string webfiletype = base::to_text(frame[2]);
-    const std::string bkport = base::to_text(frame[3]);
-    std::string url = "http://" + bkwebip + ":" + bkport + "/" + page_name(member) + "." + webfiletype + "?vestrahost=";
-    for (const Variant& arg : own) url += field_of(arg, session.machine().code_page()) + "_";
-    url += request_token();
-    url += "_";
-    url += access_digest(session, bkpass);
-    return url;
+    return url_in(session, member, own, frame, session.machine().code_page());
 }
 
 Variant forward(Session& session, std::string_view member, std::span<const Variant> own,
                 std::span<const Variant> frame) {
-    return Variant(open_url(session.machine(), forwarded_url(session, member, own, frame)));
+    const int code_page = session.machine().code_page();
+    return Variant(open_url(session.machine(), url_in(session, member, own, frame, code_page), code_page));
 }
 
 }  // namespace vestra::frame

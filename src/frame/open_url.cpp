@@ -6,7 +6,10 @@
 namespace vestra::frame {
 
 std::string open_url(platform::machine::Machine& machine, std::string_view url) {
-    const int code_page = machine.code_page();
+    return open_url(machine, url, machine.code_page());
+}
+
+std::string open_url(platform::machine::Machine& machine, std::string_view url, int code_page) {
     const auto body = platform::inet::http_get(machine, base::to_ansi(url, code_page));
     // Decoded once as a whole, so a double-byte character split between reads
     // comes back whole.

@@ -10,5 +10,7 @@
 namespace vestra::frame {
 
 std::string open_url(platform::machine::Machine& machine, std::string_view url);
+// The same in `code_page`, for a caller that has read the machine's already.
+std::string open_url(platform::machine::Machine& machine, std::string_view url, int code_page);
 
 }  // namespace vestra::frame

@@ -61,6 +61,8 @@ std::string hosts_file_path(machine::Machine& machine) {
 }
 
 std::optional<std::string> hosts_file_address(machine::Machine& machine, std::string_view host_name) {
+    // An address stands for itself, as on Windows: no line of the file applies.
+    if (is_address(host_name)) return std::nullopt;
     try {
         return address_in_hosts_text(fs::read_file(machine, hosts_file_path(machine)), host_name);
     } catch (const base::Error&) {

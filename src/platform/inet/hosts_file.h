@@ -16,7 +16,7 @@ namespace vestra::platform::inet {
 std::optional<std::string> address_in_hosts_text(std::string_view text, std::string_view host_name);
 
 // The same over the machine's hosts file; nullopt when it names the host nowhere
-// or cannot be read.
+// or cannot be read, and for an address (IPv4 or IPv6), which is never looked up.
 std::optional<std::string> hosts_file_address(machine::Machine& machine, std::string_view host_name);
 
 // Where a new machine keeps its hosts file, and what it holds at first.

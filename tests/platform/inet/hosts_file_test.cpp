@@ -47,6 +47,14 @@ TEST_F(HostsFile, ANewMachineHoldsOneAndNamesResolveThroughIt) {
     EXPECT_EQ(server.targets(), (std::vector<std::string>{"/page", "/page"}));
 }
 
+TEST_F(HostsFile, AnAddressIsNeverLookedUp) {
+    std::ofstream(win(hosts_file_path(*machine)), std::ios::app) << "127.0.0.2 127.0.0.1\r\n::2 ::1\r\n";
+    EXPECT_EQ(hosts_file_address(*machine, "127.0.0.1"), std::nullopt);
+    EXPECT_EQ(hosts_file_address(*machine, "::1"), std::nullopt);
+    testing::RecordingServer server;  // listens on 127.0.0.1 alone
+    EXPECT_EQ(http_get(*machine, "http://127.0.0.1:" + std::to_string(server.port()) + "/"), "1");
+}
+
 TEST_F(HostsFile, AMissingFileLeavesTheSystemResolver) {
     fs::delete_file(*machine, hosts_file_path(*machine));
     EXPECT_EQ(hosts_file_address(*machine, "localhost"), std::nullopt);
