@@ -2,7 +2,6 @@
 // against plain GETs of the same page URL, in one run: the master's own overhead
 // over the bare round trip (target: ratio under 1.1). Both keep their connection.
 // Usage: forward_roundtrip_bench [round trips per trial, default 3000]
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -32,12 +31,7 @@ int main(int argc, char** argv) {
     auto plain = [&] {
         if (platform::inet::http_get(url) != "1") throw std::runtime_error("plain GET failed");
     };
-    for (int i = 0; i < 100; ++i) forwarded(), plain();  // warm up both paths
-    double best_forward = 1e9, best_plain = 1e9;
-    for (int trial = 0; trial < 5; ++trial) {
-        best_plain = std::min(best_plain, bench::seconds_of(rounds, plain));
-        best_forward = std::min(best_forward, bench::seconds_of(rounds, forwarded));
-    }
+    const auto [best_plain, best_forward] = bench::best_in_turns(5, rounds, plain, forwarded);
     std::printf("plain GET:          %8.1f us a round trip\n", best_plain / rounds * 1e6);
     std::printf("forwarded testconn: %8.1f us a round trip\n", best_forward / rounds * 1e6);
     std::printf("ratio (forwarded time / plain time): %.3f (target under 1.1)\n", best_forward / best_plain);

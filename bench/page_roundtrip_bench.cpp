@@ -2,7 +2,6 @@
 // against a 404 of the same server, on one kept connection, in one run: the page's
 // own cost over the bare HTTP round trip (target: ratio under 1.5).
 // Usage: page_roundtrip_bench [round trips per trial, default 5000]
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -26,12 +25,7 @@ int main(int argc, char** argv) {
     auto missing = [&] {
         if (platform::inet::http_get(missing_url) != "") throw std::runtime_error("the 404 had a body");
     };
-    for (int i = 0; i < 100; ++i) testconn(), missing();  // warm up both paths
-    double best_testconn = 1e9, best_missing = 1e9;
-    for (int trial = 0; trial < 5; ++trial) {
-        best_missing = std::min(best_missing, bench::seconds_of(rounds, missing));
-        best_testconn = std::min(best_testconn, bench::seconds_of(rounds, testconn));
-    }
+    const auto [best_missing, best_testconn] = bench::best_in_turns(5, rounds, missing, testconn);
     std::printf("404 of the page:      %8.1f us a round trip\n", best_missing / rounds * 1e6);
     std::printf("testconn on the page: %8.1f us a round trip\n", best_testconn / rounds * 1e6);
     std::printf("ratio (testconn time / 404 time): %.3f (target under 1.5)\n", best_testconn / best_missing);

@@ -1,6 +1,8 @@
 #pragma once
 // Wall-clock seconds one call takes.
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace vestra::bench {
 
@@ -17,6 +19,20 @@ double seconds_of(int rounds, F f) {
     return seconds([&] {
         for (int i = 0; i < rounds; ++i) f();
     });
+}
+
+// The best times of `rounds` calls of `first` and of `second` over `trials` turns,
+// taken one after the other so that both meet the same noise of a busy machine;
+// both are called a little first.
+template <class A, class B>
+std::pair<double, double> best_in_turns(int trials, int rounds, A first, B second) {
+    for (int i = 0; i < 100; ++i) first(), second();
+    std::pair<double, double> best{1e9, 1e9};
+    for (int trial = 0; trial < trials; ++trial) {
+        best.first = std::min(best.first, seconds_of(rounds, first));
+        best.second = std::min(best.second, seconds_of(rounds, second));
+    }
+    return best;
 }
 
 }  // namespace vestra::bench

@@ -139,6 +139,22 @@ private:
     std::string agent_;
 };
 
+// A TCP socket bound to a free port of 127.0.0.1 (-1 when that fails), and its port.
+int loopback_socket(int& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
 class HttpGetTest : public ::testing::Test {
 protected:
     LoopbackServer server_;
@@ -228,15 +244,10 @@ TEST(HttpGetKeptConnection, AThreadKeepsItsConnectionBetweenCalls) {
 // Answers each request on a connection of its own and closes it without a word,
 // as a server does whose keep-alive time ran out while the client was away.
 TEST(HttpGetKeptConnection, AConnectionTheServerDroppedIsReplaced) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    const int listener = loopback_socket(port);
     ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(listen(listener, 4), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
     constexpr int kCalls = 3;
     std::thread server([listener] {
         for (int i = 0; i < kCalls; ++i) {
@@ -251,24 +262,18 @@ TEST(HttpGetKeptConnection, AConnectionTheServerDroppedIsReplaced) {
             close(fd);
         }
     });
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/plain";
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/plain";
     for (int i = 0; i < kCalls; ++i) EXPECT_EQ(http_get(url), "hello") << "call " << i;
     server.join();
     close(listener);
 }
 
 TEST(HttpGetFailure, ClosedPortGivesNullopt) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    const int fd = loopback_socket(port);
     ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
     close(fd);
-    EXPECT_EQ(http_get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/plain"),
-              std::nullopt);
+    EXPECT_EQ(http_get("http://127.0.0.1:" + std::to_string(port) + "/plain"), std::nullopt);
 }
 
 TEST(HttpGetEmptyPort, UsesPort80) {
