@@ -49,7 +49,9 @@
 //
 // Values a node has without a put of its own: see schema.h (which properties
 // inherit from the parent nodes, and the defaults IIS gives a new node).
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -142,6 +144,7 @@ inline constexpr int32_t not_active = static_cast<int32_t>(0x80070426);
 }  // namespace errors
 
 class Node;
+struct ChildRead;
 
 // Holds the metabase for this process while it lives, so that a property read,
 // changed and written back (an entry added to a list) is not interleaved with
@@ -185,6 +188,11 @@ public:
     void remove(std::string_view class_name, std::string_view name);
     // Stored children in creation order.
     std::vector<Node> children();
+    // The first number from `from` up to `largest` that no stored child has as
+    // its name (decimal digits, no leading zero); nullopt when all are taken.
+    // Found by number from an index, passing only the taken numbers from `from`
+    // on. Fault rules as children().
+    std::optional<uint64_t> first_free_number(uint64_t from, uint64_t largest);
 
     // The property: this handle's staged put, else the stored value, else (for an
     // inheriting property) the nearest parent's, else the default; raises
@@ -210,13 +218,38 @@ public:
 
     // The node's own stored properties, by name (for listings).
     std::vector<std::pair<std::string, Value>> own_properties();
+    // Stored children in creation order with the named properties of each, all
+    // read in one go (for listings of many nodes); as children() for faults.
+    std::vector<ChildRead> children_with(const std::vector<std::string_view>& properties);
 
     struct State;
 
 private:
     explicit Node(std::shared_ptr<State> state);
     friend Node bind(Machine& machine, std::string_view path);
+    friend struct ChildRead;
     std::shared_ptr<State> state_;
+};
+
+// A child read by children_with.
+struct ChildRead {
+    Node node;
+    // The index-th property asked for, as node.get gave it at the time of the
+    // read; the fault rules of "Get" are those of this call.
+    Value get(size_t index) const;
+
+    // As read, still encoded: a value that cannot be decoded fails its own get only.
+    struct Stored {
+        int kind;
+        std::string text;
+    };
+    // Shared by the children of one read.
+    struct Common {
+        std::vector<std::string> names;
+        std::vector<std::optional<Stored>> from_above;  // inherited from the parent and above
+    };
+    std::shared_ptr<const Common> common;
+    std::vector<std::pair<size_t, Stored>> own;  // stored on the child, by index of the name
 };
 
 }  // namespace vestra::platform::metabase

@@ -136,7 +136,7 @@ std::optional<Value> own_value(Store& store, int64_t node, std::string_view name
 
 // The stored value nearest to the node: its own (depth 0, unless `min_depth`
 // skips it) or its parents'.
-std::optional<Value> inherited_value(Store& store, int64_t node, std::string_view name, int min_depth) {
+std::optional<ChildRead::Stored> inherited_stored(Store& store, int64_t node, std::string_view name, int min_depth) {
     auto q = store.prepare(
         "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL"
         " SELECT n.parent, up.depth + 1 FROM metabase_nodes n JOIN up ON n.id = up.id"
@@ -145,7 +145,20 @@ std::optional<Value> inherited_value(Store& store, int64_t node, std::string_vie
         " WHERE up.depth >= ?3 ORDER BY up.depth LIMIT 1");
     q.bind(1, node).bind(2, name).bind(3, int64_t{min_depth});
     if (!q.step()) return std::nullopt;
-    return decode(static_cast<Kind>(q.integer(0)), q.text(1));
+    return ChildRead::Stored{static_cast<int>(q.integer(0)), q.text(1)};
+}
+
+std::optional<Value> inherited_value(Store& store, int64_t node, std::string_view name, int min_depth) {
+    const auto stored = inherited_stored(store, node, name, min_depth);
+    if (!stored) return std::nullopt;
+    return decode(static_cast<Kind>(stored->kind), stored->text);
+}
+
+// What a node without a stored value of its own or its parents' reads.
+Value unstored(const Node::State& s, const Property* property, std::string_view name) {
+    if (equal_ignoring_case(name, "KeyType")) return Value(s.class_name);
+    if (property && property->fallback) return *property->fallback;
+    fail(errors::property_not_found, "metabase: " + s.path + " has no property " + std::string(name));
 }
 
 Value read(Node::State& s, std::string_view name) {
@@ -162,9 +175,7 @@ Value read(Node::State& s, std::string_view name) {
     } else if (min_depth == 0) {  // a cleared own property falls back to the default
         if (auto v = own_value(store, s.id, name)) return *v;
     }
-    if (equal_ignoring_case(name, "KeyType")) return Value(s.class_name);
-    if (property && property->fallback) return *property->fallback;
-    fail(errors::property_not_found, "metabase: " + s.path + " has no property " + std::string(name));
+    return unstored(s, property, name);
 }
 
 void stage(Node::State& s, std::string_view name, std::optional<Value> value) {
@@ -185,6 +196,17 @@ void set_run_state(Node::State& s, FaultPoint point, int32_t state) {
     auto& store = metabase_store(*s.machine);
     if (!s.stored || !row_exists(store, s.id, true)) fail(errors::path_not_found, "metabase: " + s.path + " is not stored");
     write_property(store, s.id, property, Value(state));
+}
+
+std::shared_ptr<Node::State> child_state(const Node::State& parent, int64_t id, std::string name,
+                                         std::string class_name) {
+    auto child = std::make_shared<Node::State>();
+    child->machine = parent.machine;
+    child->id = id;
+    child->path = parent.path + "/" + name;
+    child->name = std::move(name);
+    child->class_name = std::move(class_name);
+    return child;
 }
 
 }  // namespace
@@ -323,16 +345,72 @@ std::vector<Node> Node::children() {
     auto q = store.prepare("SELECT id, name, class FROM metabase_nodes WHERE parent = ? AND owner IS NULL ORDER BY id");
     q.bind(1, s.id);
     std::vector<Node> nodes;
-    while (q.step()) {
-        auto child = std::make_shared<State>();
-        child->machine = s.machine;
-        child->id = q.integer(0);
-        child->name = q.text(1);
-        child->class_name = q.text(2);
-        child->path = s.path + "/" + child->name;
-        nodes.push_back(Node(std::move(child)));
-    }
+    while (q.step()) nodes.push_back(Node(child_state(s, q.integer(0), q.text(1), q.text(2))));
     return nodes;
+}
+
+std::optional<uint64_t> Node::first_free_number(uint64_t from, uint64_t largest) {
+    State& s = need(state_);
+    auto& store = metabase_store(*s.machine);
+    machine::Store::Reading reading(store);
+    check(s, fault_point("metabase", "Children"));
+    if (from > largest) return std::nullopt;
+    auto q = store.prepare("SELECT " + std::string(kChildNumber) + " FROM metabase_nodes WHERE parent = ? AND " +
+                           std::string(kNumberedChild) + " AND " + std::string(kChildNumber) + " >= ? ORDER BY " +
+                           std::string(kChildNumber));
+    q.bind(1, s.id).bind(2, static_cast<int64_t>(std::min<uint64_t>(from, INT64_MAX)));
+    uint64_t free = from;
+    while (free <= largest && q.step() && static_cast<uint64_t>(q.integer(0)) == free) ++free;
+    if (free > largest) return std::nullopt;
+    return free;
+}
+
+std::vector<ChildRead> Node::children_with(const std::vector<std::string_view>& properties) {
+    State& s = need(state_);
+    auto& store = metabase_store(*s.machine);
+    machine::Store::Reading reading(store);
+    check(s, fault_point("metabase", "Children"));
+    auto common = std::make_shared<ChildRead::Common>();
+    common->names.assign(properties.begin(), properties.end());
+    // What an inheriting property a child lacks takes from this node and above.
+    common->from_above.resize(properties.size());
+    for (size_t i = 0; i < properties.size(); ++i)
+        if (const Property* p = find_property(properties[i]); p && p->inherits)
+            common->from_above[i] = inherited_stored(store, s.id, properties[i], 0);
+    std::string sql =
+        "SELECT n.id, n.name, n.class, p.name, p.kind, p.value FROM metabase_nodes n"
+        " LEFT JOIN metabase_properties p ON p.node = n.id AND p.name IN (";
+    for (size_t i = 0; i < properties.size(); ++i) sql += i ? ",?" : "?";
+    sql += properties.empty() ? "NULL" : "";
+    sql += ") WHERE n.parent = ? AND n.owner IS NULL ORDER BY n.id";
+    auto q = store.prepare(sql);
+    for (size_t i = 0; i < properties.size(); ++i) q.bind(static_cast<int>(i + 1), properties[i]);
+    q.bind(static_cast<int>(properties.size() + 1), s.id);
+    std::vector<ChildRead> read;
+    int64_t last = 0;
+    while (q.step()) {
+        if (read.empty() || last != q.integer(0)) {
+            last = q.integer(0);
+            read.push_back({Node(child_state(s, last, q.text(1), q.text(2))), common, {}});
+        }
+        if (q.is_null(3)) continue;
+        const std::string name = q.text(3);
+        for (size_t i = 0; i < properties.size(); ++i)
+            if (equal_ignoring_case(properties[i], name))
+                read.back().own.emplace_back(i, ChildRead::Stored{static_cast<int>(q.integer(4)), q.text(5)});
+    }
+    return read;
+}
+
+Value ChildRead::get(size_t index) const {
+    Node::State& s = need(node.state_);
+    check(s, fault_point("metabase", "Get"));
+    const std::string& name = common->names.at(index);
+    auto stored = std::find_if(own.begin(), own.end(), [&](const auto& o) { return o.first == index; });
+    const auto& above = common->from_above.at(index);
+    const Stored* value = stored != own.end() ? &stored->second : above ? &*above : nullptr;
+    if (value) return decode(static_cast<Kind>(value->kind), value->text);
+    return unstored(s, find_property(name), name);
 }
 
 Value Node::get(std::string_view property) {

@@ -87,6 +87,8 @@ const std::vector<std::string>& steps(const std::string& windir) {
             " PRIMARY KEY(node, name)) WITHOUT ROWID",
             seed(windir),
             "CREATE TABLE iis_restarts (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, at TEXT NOT NULL)",
+            "CREATE INDEX metabase_nodes_by_number ON metabase_nodes(parent, " + std::string(kChildNumber) +
+                ") WHERE " + std::string(kNumberedChild),
         };
     }
     return s;

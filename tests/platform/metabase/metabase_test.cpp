@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "platform/machine/fault_rules.h"
 #include "platform/metabase/restarts.h"
+#include "platform/metabase/tables.h"
 #include "support/temp_machine.h"
 
 namespace vestra::platform::metabase {
@@ -313,6 +316,9 @@ TEST_F(Metabase, EveryCallCanBeMadeToFailByAFaultRule) {
         {"GetObject", "*/W3SVC/14", [](Machine& m) { bind(m, kService).get_object("IIsWebServer", "14"); }},
         {"Create", "*/W3SVC/15", [](Machine& m) { bind(m, kService).create("IIsWebServer", "15"); }},
         {"Children", "*/AppPools", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/AppPools").children(); }},
+        {"Children", "*/AppPools",
+         [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/AppPools").children_with({"AppPoolState"}); }},
+        {"Children", "*/W3SVC", [](Machine& m) { bind(m, kService).first_free_number(1, 100); }},
         {"Get", "*/14", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/14").get("ServerComment"); }},
         {"Put", "*/14", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/14").put("ServerComment", "x"); }},
         {"GetEx", "*/ROOT", [](Machine& m) { bind(m, "IIS://127.0.0.1/W3SVC/14/ROOT").get_ex("MimeMap"); }},
@@ -412,6 +418,91 @@ TEST_F(Metabase, ASaveBelowAnUnsavedParentFails) {
     site.set_info();
     root.set_info();
     EXPECT_EQ(bind_path("IIS://127.0.0.1/W3SVC/31/ROOT").get("Path").text(), "D:\\www");
+}
+
+// Taken numbers are the stored children named by a number as it is written in
+// decimal; the search reads them by number from the index.
+TEST_F(Metabase, FirstFreeNumberPassesOnlyTheTakenNumbers) {
+    for (const char* name : {"1", "2", "3", "5", "007", "6x", "4294967295"}) make_site(name);
+    Node reserved = bind_path(kService).create("IIsWebServer", "4");  // not saved: not taken
+    bind_path("IIS://127.0.0.1/W3SVC/5").create("IIsWebVirtualDir", "6").set_info();  // below a site: not a child
+    const struct {
+        uint64_t from, largest;
+        std::optional<uint64_t> free;
+    } cases[] = {
+        {1, 4294967295, 4}, {4, 4294967295, 4}, {5, 4294967295, 6}, {7, 4294967295, 7},
+        {1, 3, std::nullopt}, {9, 8, std::nullopt}, {4294967295, 4294967295, std::nullopt},
+    };
+    Node service = bind_path(kService);
+    for (const auto& c : cases) EXPECT_EQ(service.first_free_number(c.from, c.largest), c.free) << c.from << " " << c.largest;
+    reserved.set_info();
+    EXPECT_EQ(service.first_free_number(1, 100), 6u);
+
+    std::string plan;
+    auto q = machine->store().prepare("EXPLAIN QUERY PLAN SELECT 1 FROM metabase_nodes WHERE parent = 2 AND " +
+                                      std::string(kNumberedChild) + " AND " + std::string(kChildNumber) +
+                                      " >= 1 ORDER BY " + std::string(kChildNumber));
+    while (q.step()) plan += q.text(3) + "\n";
+    EXPECT_NE(plan.find("metabase_nodes_by_number"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+}
+
+// A listing's read of many children gives each child what its own get gives,
+// value or error: own, inherited (from the parent or higher up) and default
+// values, none, a stored value that cannot be read; a fault rule of Get on one
+// child fails that child's reads only, as they are made.
+TEST_F(Metabase, ChildrenWithReadsWhatGetReads) {
+    Node pools = bind_path("IIS://127.0.0.1/W3SVC/AppPools");
+    pools.put("MaxConnections", int32_t{77});
+    pools.set_info();
+    Node own = pools.create("IIsApplicationPool", "own");
+    own.put("CPULimit", int32_t{30000});
+    own.put("WAMUserName", "u");
+    own.put("AppPoolId", "mine");
+    own.put("MaxConnections", int32_t{5});
+    own.put("AppPoolState", int32_t{4});
+    own.set_info();
+    Node damaged = pools.create("IIsApplicationPool", "damaged");
+    damaged.put("AppPoolState", int32_t{4});
+    damaged.set_info();
+    machine->store()
+        .prepare("UPDATE metabase_properties SET value = 'x' WHERE name = 'AppPoolState'"
+                 " AND node = (SELECT id FROM metabase_nodes WHERE name = 'damaged')")
+        .run();
+    Node unsaved = pools.create("IIsApplicationPool", "unsaved");  // not listed until saved
+
+    const std::vector<std::string_view> names = {"CPULimit", "wamusername", "AppPoolId", "MaxConnections",
+                                                 "AppPoolState", "KeyType", "Path"};
+    auto outcome = [](const std::function<Value()>& read) {
+        try {
+            return read().text();
+        } catch (const base::Error& e) {
+            return "error " + std::to_string(e.number());
+        }
+    };
+    const auto children = pools.children_with(names);
+    std::map<std::string, std::vector<std::string>> seen;
+    for (const ChildRead& child : children) {
+        Node alone = child.node;
+        for (size_t i = 0; i < names.size(); ++i) {
+            seen[child.node.name()].push_back(outcome([&] { return child.get(i); }));
+            EXPECT_EQ(seen[child.node.name()].back(), outcome([&] { return alone.get(names[i]); }))
+                << child.node.path() << " " << names[i];
+        }
+    }
+    const std::string missing = "error " + std::to_string(errors::property_not_found);
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(seen, (std::map<std::string, Texts>{
+                        {"DefaultAppPool", {"0", "", "DefaultAppPool", "77", "2", "IIsApplicationPool", missing}},
+                        {"own", {"30000", "u", "mine", "5", "4", "IIsApplicationPool", missing}},
+                        {"damaged", {"0", "", "DefaultAppPool", "77", seen["damaged"][4], "IIsApplicationPool", missing}},
+                    }));
+    EXPECT_TRUE(seen["damaged"][4].starts_with("error ")) << seen["damaged"][4];
+
+    add_fault("Get", "IIS://127.0.0.1/W3SVC/AppPools/own");
+    for (const ChildRead& child : children)
+        EXPECT_EQ(outcome([&] { return child.get(0); }), child.node.name() == "own" ? "error -42" : "0")
+            << child.node.path();
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 // createsite: one call turns a new hosting account into a working web site, or
 // undoes what it made and gives a result code.
 #include <optional>
-#include <unordered_set>
 
 #include "accounts/windows/hosting_account.h"
 #include "base/number.h"
 #include "base/pending_error.h"
 #include "platform/fs/files.h"
-#include "platform/metabase/child_names.h"
 #include "platform/machine/system_calls.h"
 #include "web/filters/filters.h"
 #include "frame/bodies.h"
@@ -43,22 +41,19 @@ std::optional<std::string> first_unbound_number(platform::machine::Machine& mach
     return std::nullopt;
 }
 
-// The first number from `from` up that no node below the web service has, from
-// one read of their names: a bind per taken number would make each new site cost
-// as many binds as there are sites below it. When the names cannot be read, each
-// number is bound in turn.
-std::optional<std::string> first_free_number(platform::machine::Machine& machine, const std::string& from) {
-    std::unordered_set<std::string> taken;
+// The first number from `from` up that no node below the web service has, found
+// by number in the metabase's index: neither a bind nor a name read per taken
+// number. When the children cannot be read, each number is bound in turn.
+std::optional<std::string> first_free_number(platform::machine::Machine& machine, metabase::Node& service,
+                                             const std::string& from) {
+    std::optional<uint64_t> free;
     try {
-        for (std::string& name : metabase::child_names(machine, "IIS://127.0.0.1/W3SVC")) taken.insert(std::move(name));
+        free = service.first_free_number(std::stoull(from), kLargestSiteNumber);
     } catch (const std::exception&) {
         return first_unbound_number(machine, std::stoull(from));
     }
-    for (uint64_t n = std::stoull(from); n <= kLargestSiteNumber; ++n) {
-        std::string number = std::to_string(n);
-        if (!taken.contains(number)) return number;
-    }
-    return std::nullopt;
+    if (!free) return std::nullopt;
+    return std::to_string(*free);
 }
 
 Variant number_variant(const std::string& number) {
@@ -82,7 +77,7 @@ Variant createsite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ft
 
     // A wanted number that is no site number gives no search to run.
     const auto wanted = site_number(ifid);
-    const auto number = wanted ? first_free_number(machine, *wanted) : std::nullopt;
+    const auto number = wanted ? first_free_number(machine, *service, *wanted) : std::nullopt;
     if (!number) return base::code(kSiteNotCreated);
     ifid = number_variant(*number);
 
