@@ -17,6 +17,9 @@
 //   site.stop();  site.start();                                    // sites and pools
 //   bind(machine, "IIS://127.0.0.1/W3SVC/AppPools/DefaultAppPool").recycle();
 //   for (Node& pool : bind(machine, "IIS://127.0.0.1/W3SVC/AppPools").children()) ...
+//   for (ChildRead& pool : bind(machine, ".../AppPools").children_with({"CPULimit"}))
+//       pool.get(0);                                               // one query for all pools
+//   service.first_free_number(1, 4294967295);                      // from the number index
 //   IpSecurity sec = root.get("IPSecurity").ip_security();         // whole object
 //   sec.grant_by_default = false; sec.ip_grant = {"10.0.0.1"};
 //   root.put("IPSecurity", sec);
