@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -49,21 +48,18 @@ int main(int argc, char** argv) {
         stdfs::create_directories(big);
         for (int i = 0; i < kEntries; ++i) stdfs::create_directory(big / ("Site" + std::to_string(i)));
 
-        double best_layer = 1e30, best_stat = 1e30;
         long next = 0;
-        for (int round = 0; round < 3; ++round) {  // alternate so drift hits both alike
-            best_layer = std::min(best_layer, vestra::bench::seconds([&] {
-                for (long i = 0; i < lookups; ++i)
-                    if (fs::folder_exists(*machine, "D:\\big\\new" + std::to_string(next++)))
-                        throw std::runtime_error("a new name was found");
-            }));
-            best_stat = std::min(best_stat, vestra::bench::seconds([&] {
+        const auto [best_layer, best_stat] = vestra::bench::best_in_turns(
+            3, static_cast<int>(lookups),
+            [&] {
+                if (fs::folder_exists(*machine, "D:\\big\\new" + std::to_string(next++)))
+                    throw std::runtime_error("a new name was found");
+            },
+            [&] {
                 struct stat st;
-                for (long i = 0; i < lookups; ++i)
-                    if (::stat((big / ("new" + std::to_string(next++))).c_str(), &st) == 0)
-                        throw std::runtime_error("a new name was found");
-            }));
-        }
+                if (::stat((big / ("new" + std::to_string(next++))).c_str(), &st) == 0)
+                    throw std::runtime_error("a new name was found");
+            });
         const long scans = 200;
         const double scan = vestra::bench::seconds([&] {
             for (long i = 0; i < scans; ++i) read_whole_folder(big);

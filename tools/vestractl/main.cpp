@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "com/events.h"
+#include "platform/machine/machine.h"
 #include "platform/registry/class_registry.h"
 #include "host/member_files.h"
 
@@ -106,7 +107,11 @@ int run(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
-    auto object = platform::registry::CreateObject(argv[at]);
+    // The registry's connection stays open through the call: the object's own connection
+    // then finds the store's journal ready instead of making it again, and the journal is
+    // written back once, when the last connection closes.
+    const auto machine = platform::machine::Machine::open_default();
+    auto object = platform::registry::create_object(*machine, argv[at]);
     if (events && object->events())
         object->events()->connect([](std::string_view name, std::vector<base::Variant>& args) {
             std::cout << event_line(name, args) << "\n";

@@ -1,13 +1,12 @@
 #include "platform/odbc/connection.h"
 
-#include <sql.h>
-#include <sqlext.h>
 #include <stdlib.h>
 
 #include <mutex>
 #include <optional>
 
 #include "platform/odbc/connection_text.h"
+#include "platform/odbc/driver_manager.h"
 #include "platform/odbc/driver_registry.h"
 
 namespace vestra::platform::odbc {
@@ -23,6 +22,8 @@ Error::Error(std::string_view call, std::string sqlstate, int native)
 
 namespace {
 
+const detail::DriverManager& odbc() { return detail::driver_manager(); }
+
 bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // The first diagnostic record of a handle that is no warning (class 01), as an
@@ -34,7 +35,7 @@ Error error_of(std::string_view call, SQLSMALLINT type, SQLHANDLE handle) {
         SQLINTEGER native = 0;
         SQLCHAR message[SQL_MAX_MESSAGE_LENGTH];
         SQLSMALLINT length = 0;
-        if (!succeeded(SQLGetDiagRec(type, handle, record, state, &native, message, sizeof message, &length))) break;
+        if (!succeeded(odbc().SQLGetDiagRec(type, handle, record, state, &native, message, sizeof message, &length))) break;
         Error error(call, reinterpret_cast<const char*>(state), native);
         if (error.sqlstate().rfind("01", 0) != 0) return error;
         if (!first) first = error;
@@ -49,8 +50,8 @@ SQLHENV environment() {
     static SQLHENV env = SQL_NULL_HENV;
     std::call_once(once, [] {
         setenv("ODBCSYSINI", driver_registry_folder().c_str(), 1);
-        if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        if (!succeeded(odbc().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
+        odbc().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     });
     if (env == SQL_NULL_HENV) throw Error("SQLAllocHandle", "", 0);
     return env;
@@ -59,10 +60,10 @@ SQLHENV environment() {
 class Statement {
 public:
     explicit Statement(SQLHDBC dbc) {
-        if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_))) throw error_of("SQLAllocHandle", SQL_HANDLE_DBC, dbc);
-        SQLSetStmtAttr(handle_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kCommandTimeout), 0);
+        if (!succeeded(odbc().SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_))) throw error_of("SQLAllocHandle", SQL_HANDLE_DBC, dbc);
+        odbc().SQLSetStmtAttr(handle_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kCommandTimeout), 0);
     }
-    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+    ~Statement() { odbc().SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -70,7 +71,7 @@ public:
     // them were read.
     void run(std::string_view text, bool keep_first_result) {
         std::string sql(text);
-        SQLRETURN rc = SQLExecDirect(handle_, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+        SQLRETURN rc = odbc().SQLExecDirect(handle_, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
         if (!succeeded(rc) && rc != SQL_NO_DATA) first_error_ = error_of("SQLExecDirect", SQL_HANDLE_STMT, handle_);
         if (keep_first_result) return;
         drain();
@@ -80,12 +81,12 @@ public:
         std::vector<std::string> rows;
         if (!first_error_) {
             SQLRETURN rc;
-            while (succeeded(rc = SQLFetch(handle_))) {
+            while (succeeded(rc = odbc().SQLFetch(handle_))) {
                 char buffer[512];
                 SQLLEN length = 0;
                 std::string value;
                 SQLRETURN got;
-                while (succeeded(got = SQLGetData(handle_, 1, SQL_C_CHAR, buffer, sizeof buffer, &length))) {
+                while (succeeded(got = odbc().SQLGetData(handle_, 1, SQL_C_CHAR, buffer, sizeof buffer, &length))) {
                     if (length == SQL_NULL_DATA) break;
                     const size_t size = (length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(sizeof buffer))
                                             ? sizeof buffer - 1
@@ -110,7 +111,7 @@ private:
     // errors only here.
     void drain() {
         for (int results = 0; results < kMaxResults; ++results) {
-            const SQLRETURN rc = SQLMoreResults(handle_);
+            const SQLRETURN rc = odbc().SQLMoreResults(handle_);
             if (rc == SQL_NO_DATA || rc == SQL_INVALID_HANDLE) break;
             if (!succeeded(rc) && !first_error_) first_error_ = error_of("SQLMoreResults", SQL_HANDLE_STMT, handle_);
         }
@@ -125,20 +126,20 @@ private:
 class OdbcConnection : public Connection {
 public:
     OdbcConnection(machine::Machine& machine, std::string driver) : machine_(machine), driver_(std::move(driver)) {
-        if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc_)))
+        if (!succeeded(odbc().SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc_)))
             throw error_of("SQLAllocHandle", SQL_HANDLE_ENV, environment());
     }
     ~OdbcConnection() override {
-        if (connected_) SQLDisconnect(dbc_);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        if (connected_) odbc().SQLDisconnect(dbc_);
+        odbc().SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     }
 
     void connect(const std::string& text, int timeout_seconds) {
-        SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(timeout_seconds)), 0);
+        odbc().SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(timeout_seconds)), 0);
         std::string in(text);
         SQLCHAR out[1024];
         SQLSMALLINT out_length = 0;
-        const SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
+        const SQLRETURN rc = odbc().SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
                                               static_cast<SQLSMALLINT>(in.size()), out, sizeof out, &out_length,
                                               SQL_DRIVER_NOPROMPT);
         if (!succeeded(rc)) throw error_of("SQLDriverConnect", SQL_HANDLE_DBC, dbc_);
@@ -163,7 +164,7 @@ public:
         machine_.check_fault(fault_point("odbc", "Close"), driver_);
         require_open();
         connected_ = false;
-        if (!succeeded(SQLDisconnect(dbc_))) throw error_of("SQLDisconnect", SQL_HANDLE_DBC, dbc_);
+        if (!succeeded(odbc().SQLDisconnect(dbc_))) throw error_of("SQLDisconnect", SQL_HANDLE_DBC, dbc_);
     }
 
 private:

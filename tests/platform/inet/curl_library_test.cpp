@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
+#include "platform/library/shared_library.h"
 
 namespace vestra::platform::inet {
 namespace {
@@ -30,7 +31,7 @@ TEST(CurlLibrary, AMissingOrWrongLibraryIsAClearError) {
             load_curl_library(c.file);
             ADD_FAILURE() << c.file << " loaded";
         } catch (const base::Error& e) {
-            EXPECT_EQ(e.number(), module_not_found);
+            EXPECT_EQ(e.number(), library::module_not_found);
             EXPECT_NE(e.description().find(c.told), std::string::npos) << e.description();
             EXPECT_NE(e.description().find("could not be loaded"), std::string::npos) << e.description();
         }

@@ -1,0 +1,33 @@
+#include "platform/odbc/driver_manager.h"
+
+#include "platform/library/shared_library.h"
+
+namespace vestra::platform::odbc::detail {
+namespace {
+
+DriverManager load(const std::string& file) {
+    const library::SharedLibrary odbc(file);
+    DriverManager api{};
+    odbc.resolve("SQLAllocHandle", api.SQLAllocHandle);
+    odbc.resolve("SQLDisconnect", api.SQLDisconnect);
+    odbc.resolve("SQLDriverConnect", api.SQLDriverConnect);
+    odbc.resolve("SQLExecDirect", api.SQLExecDirect);
+    odbc.resolve("SQLFetch", api.SQLFetch);
+    odbc.resolve("SQLFreeHandle", api.SQLFreeHandle);
+    odbc.resolve("SQLGetData", api.SQLGetData);
+    odbc.resolve("SQLGetDiagRec", api.SQLGetDiagRec);
+    odbc.resolve("SQLMoreResults", api.SQLMoreResults);
+    odbc.resolve("SQLSetConnectAttr", api.SQLSetConnectAttr);
+    odbc.resolve("SQLSetEnvAttr", api.SQLSetEnvAttr);
+    odbc.resolve("SQLSetStmtAttr", api.SQLSetStmtAttr);
+    return api;
+}
+
+}  // namespace
+
+const DriverManager& driver_manager() {
+    static const DriverManager odbc = load(VESTRA_ODBC_SONAME);
+    return odbc;
+}
+
+}  // namespace vestra::platform::odbc::detail
