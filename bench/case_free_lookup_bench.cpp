@@ -60,10 +60,8 @@ int main(int argc, char** argv) {
                 if (::stat((big / ("new" + std::to_string(next++))).c_str(), &st) == 0)
                     throw std::runtime_error("a new name was found");
             });
-        const long scans = 200;
-        const double scan = vestra::bench::seconds([&] {
-            for (long i = 0; i < scans; ++i) read_whole_folder(big);
-        });
+        const int scans = 200;
+        const double scan = vestra::bench::seconds_of(scans, [&] { read_whole_folder(big); });
         const double per = 1e6 / static_cast<double>(lookups);
         std::printf("look-up of a new name in a folder of %d entries, %ld look-ups\n", kEntries, lookups);
         std::printf("file layer (folder_exists) : %8.2f us per look-up\n", best_layer * per);
