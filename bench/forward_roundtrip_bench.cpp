@@ -1,7 +1,8 @@
 // Forwarded testconn round trips (the master's call, forwarded to vestra-page)
-// against plain GETs of the same page URL, in one run: the master's own overhead
-// over the bare round trip (target: ratio under 1.1). Both keep their connection.
-// Usage: forward_roundtrip_bench [round trips per trial, default 3000]
+// against plain GETs of the same page URL, both on a kept connection, in one run:
+// the median of each, calls made in turns. The ratio is the master's own overhead
+// over the bare round trip (target: under 1.1).
+// Usage: forward_roundtrip_bench [round trips of each kind, default 10000]
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -17,7 +18,7 @@
 using namespace vestra;
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3000;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 10000;
     bench::ControlledPage page;
     auto machine = platform::machine::Machine::open(page.dir() / "machine");
     host::HostObject master(frame::Build::master, page.dir(), machine);
@@ -31,9 +32,9 @@ int main(int argc, char** argv) {
     auto plain = [&] {
         if (platform::inet::http_get(url) != "1") throw std::runtime_error("plain GET failed");
     };
-    const auto [best_plain, best_forward] = bench::best_in_turns(5, rounds, plain, forwarded);
-    std::printf("plain GET:          %8.1f us a round trip\n", best_plain / rounds * 1e6);
-    std::printf("forwarded testconn: %8.1f us a round trip\n", best_forward / rounds * 1e6);
-    std::printf("ratio (forwarded time / plain time): %.3f (target under 1.1)\n", best_forward / best_plain);
+    const auto [median_plain, median_forward] = bench::medians_in_turns(rounds, plain, forwarded);
+    std::printf("plain GET:          %8.1f us a round trip\n", median_plain * 1e6);
+    std::printf("forwarded testconn: %8.1f us a round trip\n", median_forward * 1e6);
+    std::printf("ratio (forwarded time / plain time): %.3f (target under 1.1)\n", median_forward / median_plain);
     return 0;
 }

@@ -1,7 +1,8 @@
 // Round trips of testconn through vestra-page (access check, vestra_c's member)
-// against a 404 of the same server, on one kept connection, in one run: the page's
-// own cost over the bare HTTP round trip (target: ratio under 1.5).
-// Usage: page_roundtrip_bench [round trips per trial, default 5000]
+// against a 404 of the same server, on one kept connection, in one run: the median
+// of each, calls made in turns. The ratio is the page's own cost over the bare HTTP
+// round trip (target: under 1.5).
+// Usage: page_roundtrip_bench [round trips of each kind, default 10000]
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -14,7 +15,7 @@
 using namespace vestra;
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 10000;
     bench::ControlledPage page;
     const std::string testconn_url = page.url("/testconn.asp?vestrahost=t_" + page.digest());
     const std::string missing_url = page.url("/none");
@@ -25,9 +26,9 @@ int main(int argc, char** argv) {
     auto missing = [&] {
         if (platform::inet::http_get(missing_url) != "") throw std::runtime_error("the 404 had a body");
     };
-    const auto [best_missing, best_testconn] = bench::best_in_turns(5, rounds, missing, testconn);
-    std::printf("404 of the page:      %8.1f us a round trip\n", best_missing / rounds * 1e6);
-    std::printf("testconn on the page: %8.1f us a round trip\n", best_testconn / rounds * 1e6);
-    std::printf("ratio (testconn time / 404 time): %.3f (target under 1.5)\n", best_testconn / best_missing);
+    const auto [median_missing, median_testconn] = bench::medians_in_turns(rounds, missing, testconn);
+    std::printf("404 of the page:      %8.1f us a round trip\n", median_missing * 1e6);
+    std::printf("testconn on the page: %8.1f us a round trip\n", median_testconn * 1e6);
+    std::printf("ratio (testconn time / 404 time): %.3f (target under 1.5)\n", median_testconn / median_missing);
     return 0;
 }

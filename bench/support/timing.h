@@ -2,7 +2,9 @@
 // Wall-clock seconds one call takes.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace vestra::bench {
 
@@ -33,6 +35,24 @@ std::pair<double, double> best_in_turns(int trials, int rounds, A first, B secon
         best.second = std::min(best.second, seconds_of(rounds, second));
     }
     return best;
+}
+
+// The median times of one call of `first` and of `second`, called in turns
+// `rounds` times each: for calls of some tens of microseconds, where a burst of
+// a busy machine would spoil a whole trial.
+template <class A, class B>
+std::pair<double, double> medians_in_turns(int rounds, A first, B second) {
+    for (int i = 0; i < 100; ++i) first(), second();
+    std::vector<double> a, b;
+    for (int i = 0; i < rounds; ++i) {
+        a.push_back(seconds(first));
+        b.push_back(seconds(second));
+    }
+    const auto median = [](std::vector<double>& times) {
+        std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+        return times[times.size() / 2];
+    };
+    return {median(a), median(b)};
 }
 
 }  // namespace vestra::bench
