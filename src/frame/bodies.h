@@ -63,7 +63,9 @@ struct BodyRegistrar {
 }  // namespace detail
 }  // namespace vestra::frame
 
-#define VESTRA_BODY(fn)                                                                       \
-    static const ::vestra::frame::detail::BodyRegistrar vestra_body_registrar_##fn{ \
-        {#fn, ::vestra::frame::detail::arity_of(&fn), &::vestra::frame::detail::call_body<&fn>,       \
-         ::vestra::frame::detail::tree_path(__FILE__)}}
+// The file's path is worked out by the compiler, not at every start of a program.
+#define VESTRA_BODY(fn)                                                                                  \
+    static constexpr std::string_view vestra_body_file_##fn = ::vestra::frame::detail::tree_path(__FILE__); \
+    static const ::vestra::frame::detail::BodyRegistrar vestra_body_registrar_##fn{                      \
+        {#fn, ::vestra::frame::detail::arity_of(&fn), &::vestra::frame::detail::call_body<&fn>,          \
+         vestra_body_file_##fn}}

@@ -12,6 +12,7 @@ namespace {
 
 std::vector<com::MemberInfo> build_members(Build build) {
     std::vector<com::MemberInfo> members;
+    members.reserve(host_member_table().size());
     const Only skip = build == Build::master ? Only::controlled : Only::master;
     for (const Member& member : host_member_table()) {
         if (member.only == skip) continue;
@@ -29,10 +30,14 @@ std::vector<com::MemberInfo> build_members(Build build) {
 
 }  // namespace
 
+// Each build's table is made when first asked for: a process uses one of them.
 const std::vector<com::MemberInfo>& host_members(Build build) {
-    static const std::vector<com::MemberInfo> master = build_members(Build::master);
+    if (build == Build::master) {
+        static const std::vector<com::MemberInfo> master = build_members(Build::master);
+        return master;
+    }
     static const std::vector<com::MemberInfo> controlled = build_members(Build::controlled);
-    return build == Build::master ? master : controlled;
+    return controlled;
 }
 
 HostObject::HostObject(Build build, std::filesystem::path component_folder,

@@ -1,5 +1,6 @@
 // What a master process loads: libcurl only once a call fetches a URL, the ODBC
-// driver manager only once a call opens a database connection.
+// driver manager only once a call opens a database connection, libcrypt only once a
+// password is hashed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +31,7 @@ TEST_F(LibraryLoading, LibcurlIsOpenedOnlyByACallThatFetches) {
     const Finished local = traced({"username", "1"});
     EXPECT_EQ(local.out, "0\n");
     EXPECT_NE(local.err.find("vestra_m.so"), std::string::npos) << "the loader told nothing: " << local.err;
-    for (const char* library : {"libcurl", "libodbc", "libQt"}) EXPECT_FALSE(opened(local, library)) << library;
+    for (const char* library : {"libcurl", "libodbc", "libcrypt", "libQt"}) EXPECT_FALSE(opened(local, library)) << library;
 
     access_file("&" + access_digest("secret") + "&All_IP");
     const Finished forwarded = traced({"testconn", "127.0.0.1", "secret", "asp", port});

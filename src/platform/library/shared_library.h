@@ -1,5 +1,5 @@
 #pragma once
-// Libraries that few calls need (libcurl, the ODBC driver manager) are opened on
+// Libraries that few calls need (libcurl, the ODBC driver manager, libcrypt) are opened on
 // first use, so that processes that never need them do not load them and all
 // they depend on.
 #include <cstdint>
