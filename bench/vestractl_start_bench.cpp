@@ -1,9 +1,8 @@
 // Times one whole vestractl process calling `vestra_m.host username 1` (start-up,
 // class registry, module load, machine store, the metabase read) against a plain
 // C program doing the same look-up (the same store opened, the same value read
-// with one prepared query), and prints the ratio of their medians.
+// with one prepared query), and prints the ratio of their medians, the two run in turns.
 // Usage: vestractl_start_bench [runs of each, default 60]
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -23,11 +22,6 @@ const std::string kBin = VESTRA_BIN_DIR;
 
 void must(const Finished& run, const std::string& what) {
     if (run.status != 0) throw std::runtime_error(what + " failed: " + run.err);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -60,18 +54,13 @@ int main(int argc, char** argv) {
             must(run, program->front());
             if (run.out != "s1\n") throw std::runtime_error(program->front() + " printed " + run.out);
         }
-        std::vector<double> ctl_times, plain_times;
-        for (long i = 0; i < runs; ++i) {  // alternate so drift hits both alike
-            ctl_times.push_back(vestra::bench::seconds([&] { run_tool(ctl, env); }));
-            plain_times.push_back(vestra::bench::seconds([&] { run_tool(plain, env); }));
-        }
-        const double ctl_ms = median(ctl_times) * 1e3, plain_ms = median(plain_times) * 1e3;
+        const auto [ctl_s, plain_s] = vestra::bench::medians_in_turns(
+            static_cast<int>(runs), [&] { run_tool(ctl, env); }, [&] { run_tool(plain, env); });
+        const double ctl_ms = ctl_s * 1e3, plain_ms = plain_s * 1e3;
         const double ratio = ctl_ms / plain_ms;
         std::printf("whole process: vestractl vestra_m.host username 1 vs a plain C look-up, %ld runs each\n", runs);
-        std::printf("vestractl      : %8.2f ms (median; fastest %.2f)\n", ctl_ms,
-                    *std::min_element(ctl_times.begin(), ctl_times.end()) * 1e3);
-        std::printf("plain C program: %8.2f ms (median; fastest %.2f)\n", plain_ms,
-                    *std::min_element(plain_times.begin(), plain_times.end()) * 1e3);
+        std::printf("vestractl      : %8.2f ms (median)\n", ctl_ms);
+        std::printf("plain C program: %8.2f ms (median)\n", plain_ms);
         std::printf("ratio vestractl/plain: %.3f (target under 2)\n", ratio);
         if (ratio >= 2) rc = 1;
     } catch (const std::exception& e) {
