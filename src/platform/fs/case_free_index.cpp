@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/fs/change_notices.h"
 #include "platform/fs/paths.h"
 
 namespace vestra::platform::fs::detail {
@@ -68,8 +69,7 @@ struct Index {
     }
 };
 
-// The indexes of one process. A forked child starts afresh: it shares the
-// parent's notice queue, and reading from it would take notices the parent needs.
+// The indexes of one process (a forked child starts afresh).
 class Indexes {
 public:
     // nullopt in `found` means the folder holds no such name; false when this
@@ -90,10 +90,8 @@ public:
     bool add(int folder_fd, const struct stat& folder) {
         std::lock_guard lock(mutex_);
         take_notices();
-        if (!ensure_queue()) return false;
         // Watched before it is read: a change made during the read is in the queue.
-        const std::string path = "/proc/self/fd/" + std::to_string(folder_fd);
-        const int watch = ::inotify_add_watch(queue_, path.c_str(), kChanges);
+        const int watch = notices_.watch("/proc/self/fd/" + std::to_string(folder_fd), kChanges);
         if (watch < 0) return false;
         Index index;
         index.device = folder.st_dev;
@@ -111,41 +109,11 @@ public:
     }
 
 private:
-    bool ensure_queue() {
-        if (owner_ != ::getpid()) restart();
-        if (queue_ < 0) queue_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        return queue_ >= 0;
-    }
-
-    void restart() {
-        if (queue_ >= 0) ::close(queue_);
-        queue_ = -1;
-        owner_ = ::getpid();
-        indexes_.clear();
-        watch_of_.clear();
-    }
-
     // Brings every index up to date with the changes queued so far.
     void take_notices() {
-        if (owner_ != ::getpid()) restart();
-        if (queue_ < 0) return;
-        alignas(inotify_event) char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(queue_, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                if (n < 0 && errno != EAGAIN) restart();  // notices may be lost: trust no index
-                return;
-            }
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-                if (e->mask & IN_Q_OVERFLOW) {
-                    restart();
-                    return;
-                }
-                apply(*e);
-            }
+        if (!notices_.take([this](const inotify_event& e) { apply(e); })) {
+            indexes_.clear();  // notices may be lost: trust no index
+            watch_of_.clear();
         }
     }
 
@@ -170,7 +138,7 @@ private:
 
     void forget(int watch) {
         drop(watch);
-        ::inotify_rm_watch(queue_, watch);
+        notices_.unwatch(watch);
     }
 
     void evict_oldest() {
@@ -181,8 +149,7 @@ private:
     }
 
     std::mutex mutex_;
-    pid_t owner_ = ::getpid();
-    int queue_ = -1;
+    ChangeNotices notices_;
     uint64_t clock_ = 0;
     std::unordered_map<int, Index> indexes_;            // by watch
     std::map<std::pair<dev_t, ino_t>, int> watch_of_;  // folder -> watch

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "platform/machine/store_files_stamp.h"
 
 namespace vestra::platform::machine {
 namespace {
@@ -164,6 +165,8 @@ Store::Store(const std::filesystem::path& file, bool create) {
         sqlite3_close(db_);
         throw base::Error(base::errors::unspecified, "machine store: open: " + why);
     }
+    std::error_code ec;
+    file_ = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
     sqlite3_busy_timeout(db_, 10000);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
@@ -192,9 +195,15 @@ int64_t Store::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
 int Store::changes() const { return sqlite3_changes(db_); }
 
 Store::ChangeMark Store::change_mark() {
-    Statement q(db_, "PRAGMA data_version");
-    q.step();
-    return {q.integer(0), sqlite3_total_changes64(db_)};
+    // The stamp is taken first: a commit after it changes the next one.
+    const std::optional<uint64_t> stamp = store_files_stamp(file_);
+    if (!stamp || *stamp != looked_at_) {
+        Statement q(db_, "PRAGMA data_version");
+        q.step();
+        others_ = q.integer(0);
+        looked_at_ = stamp.value_or(0);
+    }
+    return {others_, sqlite3_total_changes64(db_)};
 }
 
 bool Store::migrated(std::string_view layer) const {

@@ -56,7 +56,8 @@ public:
     int changes() const;
 
     // Differs from an earlier mark once anything in the database changed, by
-    // this connection or another one (another process included).
+    // this connection or another one (another process included). Asks the
+    // database only when its files may have changed since the last look.
     struct ChangeMark {
         int64_t others = -1;  // PRAGMA data_version: commits of other connections
         int64_t own = -1;     // rows this connection changed
@@ -103,6 +104,9 @@ public:
 private:
     sqlite3* db_ = nullptr;
     std::vector<std::string> migrated_;
+    std::filesystem::path file_;  // as SQLite names its files: absolute, links resolved
+    uint64_t looked_at_ = 0;      // the files' stamp at the last look at data_version
+    int64_t others_ = -1;         // data_version then
 };
 
 }  // namespace vestra::platform::machine

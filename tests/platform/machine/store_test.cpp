@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/error.h"
+#include "platform/machine/machine.h"
+#include "support/child.h"
 #include "support/temp_machine.h"
 
 namespace vestra::platform::machine {
@@ -36,6 +41,43 @@ TEST_F(StoreTest, CachedStatementsNestAndComeBackClean) {
     auto again = store.prepare(kBelow);
     EXPECT_FALSE(again.step());  // the binding is gone: NULL matches nothing
     EXPECT_THROW(store.prepare("SELECT nothing FROM nowhere"), base::Error);
+}
+
+// The mark moves on the very next look after any commit: another process's,
+// another connection's of this process, or this connection's own; it stays
+// while nothing is committed, also when another process only reads.
+TEST_F(StoreTest, ChangeMarkFollowsEveryCommitAtTheNextLook) {
+    Store& store = machine->store();
+    auto other_process = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), VESTRA_BIN_DIR "/vestra-machine");
+        const auto f = testing::run_tool(args, {"VESTRA_MACHINE=" + machine->root().string()});
+        ASSERT_EQ(f.status, 0) << args[1] << ": " << f.err;
+    };
+    const std::vector<std::vector<std::string>> commits = {
+        {"set", "computer_name", "OTHER"},
+        {"fault", "add", "system", "GetComputerName", "*", "5", "denied"},
+        {"set", "computer_name", "ANOTHER"},
+        {"fault", "clear"},
+    };
+    Store::ChangeMark before = store.change_mark();
+    for (const auto& commit : commits) {
+        other_process(commit);
+        const Store::ChangeMark after = store.change_mark();
+        EXPECT_NE(after, before) << commit[0] << " " << commit[1];
+        EXPECT_EQ(store.change_mark(), after) << "nothing committed since " << commit[0];
+        before = after;
+    }
+    other_process({"fault", "list"});
+    EXPECT_EQ(store.change_mark(), before) << "a reader commits nothing";
+
+    auto second = Machine::open(machine->root());
+    second->set_setting("computer_name", "THIRD");
+    EXPECT_NE(store.change_mark(), before);
+
+    store.exec("CREATE TABLE own_change (n INTEGER)");
+    const Store::ChangeMark own_before = store.change_mark();
+    store.exec("INSERT INTO own_change VALUES (1)");
+    EXPECT_NE(store.change_mark(), own_before);
 }
 
 }  // namespace
