@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/fs/change_notices.h"
+#include "platform/notices/change_notices.h"
 #include "platform/fs/paths.h"
 
 namespace vestra::platform::fs::detail {
@@ -149,7 +149,7 @@ private:
     }
 
     std::mutex mutex_;
-    ChangeNotices notices_;
+    notices::ChangeNotices notices_;
     uint64_t clock_ = 0;
     std::unordered_map<int, Index> indexes_;            // by watch
     std::map<std::pair<dev_t, ino_t>, int> watch_of_;  // folder -> watch

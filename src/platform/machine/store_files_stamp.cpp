@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/fs/change_notices.h"
+#include "platform/notices/change_notices.h"
 
 namespace vestra::platform::machine {
 namespace {
@@ -65,7 +65,7 @@ private:
     }
 
     std::mutex mutex_;
-    fs::ChangeNotices notices_;
+    notices::ChangeNotices notices_;
     uint64_t last_ = 0;
     std::unordered_map<int, Folder> folders_;  // by watch
     std::map<std::string, int> watch_of_;      // folder -> watch

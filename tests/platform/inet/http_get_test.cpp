@@ -78,8 +78,8 @@ public:
             res.set_content(big_body(), "application/octet-stream");
         });
 
+        server_.set_socket_options(vestra::platform::inet::exclusive_port_options);
         if (port == 0) {
-            server_.set_socket_options(vestra::platform::inet::exclusive_port_options);
             port_ = server_.bind_to_any_port("127.0.0.1");
         } else if (server_.bind_to_port("127.0.0.1", port)) {
             port_ = port;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace vestra::platform::fs {
+namespace vestra::platform::notices {
 
 class ChangeNotices {
 public:
@@ -37,4 +37,4 @@ private:
     int queue_ = -1;
 };
 
-}  // namespace vestra::platform::fs
+}  // namespace vestra::platform::notices

@@ -1,4 +1,4 @@
-#include "platform/fs/change_notices.h"
+#include "platform/notices/change_notices.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
-namespace vestra::platform::fs {
+namespace vestra::platform::notices {
 namespace {
 
 std::atomic<uint64_t> forks{0};
@@ -69,4 +69,4 @@ bool ChangeNotices::take(const std::function<void(const inotify_event&)>& each) 
     }
 }
 
-}  // namespace vestra::platform::fs
+}  // namespace vestra::platform::notices
