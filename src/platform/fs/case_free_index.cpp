@@ -23,6 +23,8 @@ namespace {
 
 // Indexed folders kept at once; the least recently used one goes first.
 constexpr size_t kMostIndexed = 32;
+// Folders whose reads are counted at once; the count starts afresh beyond.
+constexpr size_t kMostCounted = 4096;
 constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
 
 // The key two names share when they are the same name (ASCII letters, as same_name).
@@ -86,6 +88,15 @@ public:
         return true;
     }
 
+    // Counts a full read of `entries` entries of the folder; true once it is worth an index.
+    bool read_in_full(const struct stat& folder, size_t entries) {
+        std::lock_guard lock(mutex_);
+        if (entries_read_.size() >= kMostCounted) entries_read_.clear();
+        size_t& read = entries_read_[{folder.st_dev, folder.st_ino}];
+        read += entries;
+        return read >= case_free_indexed_after_entries;
+    }
+
     // Indexes the open folder; false when it cannot be watched or read.
     bool add(int folder_fd, const struct stat& folder) {
         std::lock_guard lock(mutex_);
@@ -104,6 +115,7 @@ public:
         drop(watch);  // a folder indexed twice (two threads at once) keeps the newer read
         indexes_.emplace(watch, std::move(index));
         watch_of_[{folder.st_dev, folder.st_ino}] = watch;
+        entries_read_.erase({folder.st_dev, folder.st_ino});
         if (indexes_.size() > kMostIndexed) evict_oldest();
         return true;
     }
@@ -153,6 +165,7 @@ private:
     uint64_t clock_ = 0;
     std::unordered_map<int, Index> indexes_;            // by watch
     std::map<std::pair<dev_t, ino_t>, int> watch_of_;  // folder -> watch
+    std::map<std::pair<dev_t, ino_t>, size_t> entries_read_;  // folders not indexed yet
 };
 
 Indexes& indexes() {
@@ -173,7 +186,7 @@ std::optional<std::string> case_free_entry(int folder_fd, std::string_view name)
             if (same_name(entry, name) && (!found || entry < *found)) found = std::string(entry);
         }))
         return std::nullopt;
-    if (count >= case_free_indexed_from) indexes().add(folder_fd, folder);
+    if (indexes().read_in_full(folder, count)) indexes().add(folder_fd, folder);
     return found;
 }
 

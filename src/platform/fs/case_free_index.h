@@ -1,9 +1,11 @@
 #pragma once
 // Inside the fs layer: finding a name in a folder without regard to case when no
-// entry has it exactly. A small folder is read each time; a big one is read once
-// per process into an index of its names, which the kernel's change notices
-// (inotify) keep true as this or any other process creates, renames or deletes
-// entries in it, so a new name costs no folder read.
+// entry has it exactly. A folder is read each time until a process has read many
+// of its entries; then it is read once more into an index of its names, which the
+// kernel's change notices (inotify) keep true as this or any other process
+// creates, renames or deletes entries in it, so a new name costs no folder read.
+// A short process does not index: the kernel takes some milliseconds to tear a
+// watch down when the process ends, more than a few reads of a folder cost.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -11,8 +13,9 @@
 
 namespace vestra::platform::fs::detail {
 
-// Folders with fewer entries are read on each look-up: that costs less than an index.
-inline constexpr size_t case_free_indexed_from = 512;
+// A folder is indexed once a process has read this many of its entries in full
+// reads (three reads of a folder of 10,000 sites, sixty-four of 512 entries).
+inline constexpr size_t case_free_indexed_after_entries = 32768;
 
 // The entry of the open folder that is the same name as `name` in any letter case
 // (the first in byte order when several are), or nullopt. The caller has found no

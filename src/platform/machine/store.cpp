@@ -168,6 +168,10 @@ Store::Store(const std::filesystem::path& file, bool create) {
     std::error_code ec;
     file_ = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
     sqlite3_busy_timeout(db_, 10000);
+    // The -wal and -shm files stay when the last connection closes, so the next
+    // process does not make them again (the -wal file emptied: see ~Store).
+    int keep = 1;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
@@ -178,6 +182,9 @@ Store::Store(const std::filesystem::path& file, bool create) {
 
 Store::~Store() {
     statement_cache().drop(db_);
+    // The last connection to close empties the -wal file it keeps: the next
+    // process would otherwise read every frame of it again at its first look.
+    sqlite3_exec(db_, "PRAGMA journal_size_limit=0", nullptr, nullptr, nullptr);
     sqlite3_close(db_);
 }
 

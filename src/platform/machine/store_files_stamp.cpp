@@ -22,6 +22,10 @@ class StoreFolders {
 public:
     std::optional<uint64_t> stamp(const std::filesystem::path& database) {
         std::lock_guard lock(mutex_);
+        if (asks_ < store_watched_after_asks) {
+            ++asks_;
+            return std::nullopt;
+        }
         if (!notices_.take([this](const inotify_event& e) { apply(e); })) {
             folders_.clear();
             watch_of_.clear();
@@ -66,6 +70,7 @@ private:
 
     std::mutex mutex_;
     notices::ChangeNotices notices_;
+    uint64_t asks_ = 0;
     uint64_t last_ = 0;
     std::unordered_map<int, Folder> folders_;  // by watch
     std::map<std::string, int> watch_of_;      // folder -> watch

@@ -3,15 +3,21 @@
 // kernel's change notices: every commit, by any process, writes the database or
 // its -wal file, and the notice is queued before the write returns. So a look
 // costs one read of the notice queue while nothing changed.
+// A process only watches once it has asked often: the kernel takes some
+// milliseconds to tear a watch down when the process ends, more than a short
+// process saves by it.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 
 namespace vestra::platform::machine {
 
+// Looks a process makes before it watches; until then every look says nullopt.
+inline constexpr uint64_t store_watched_after_asks = 1024;
+
 // A number that differs from every earlier one for `database` (an absolute path)
 // once its files may have changed (written, created, deleted or renamed, or the
-// folder itself moved or gone); nullopt when they cannot be watched.
+// folder itself moved or gone); nullopt when they are not (yet) watched.
 std::optional<uint64_t> store_files_stamp(const std::filesystem::path& database);
 
 }  // namespace vestra::platform::machine

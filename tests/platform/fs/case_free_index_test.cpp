@@ -1,14 +1,17 @@
-// Finding a name without regard to case in small folders (read each time) and big
-// ones (indexed once and kept true by change notices), while other processes
+// Finding a name without regard to case in folders read each time and in folders
+// read often (indexed and kept true by change notices), while other processes
 // create, rename and delete entries.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -43,11 +46,33 @@ protected:
         return find_entry(folder, name);
     }
 
+    // Reads the folder in full until this process has read enough of it to index it.
+    static void read_until_indexed(const stdfs::path& folder) {
+        const auto entries = static_cast<size_t>(std::distance(stdfs::directory_iterator(folder), {}));
+        for (size_t read = 0; read < case_free_indexed_after_entries; read += entries)
+            ASSERT_EQ(look_up(folder, "no such entry"), std::nullopt);
+    }
+
+    // The kernel's watches this process holds on the folder.
+    static int watches_on(const stdfs::path& folder) {
+        struct stat st;
+        if (::stat(folder.c_str(), &st) != 0) return -1;
+        char inode[32];
+        std::snprintf(inode, sizeof inode, " ino:%lx ", static_cast<unsigned long>(st.st_ino));
+        int watches = 0;
+        for (const auto& fd : stdfs::directory_iterator("/proc/self/fdinfo")) {
+            std::ifstream info(fd.path());
+            for (std::string line; std::getline(info, line);)
+                if (line.starts_with("inotify ") && (line + " ").find(inode) != std::string::npos) ++watches;
+        }
+        return watches;
+    }
+
     stdfs::path dir;
 };
 
-TEST_F(CaseFreeIndex, FindsTheFirstEntryInByteOrderSmallOrBig) {
-    for (const size_t fillers : {size_t{3}, case_free_indexed_from}) {
+TEST_F(CaseFreeIndex, FindsTheFirstEntryInByteOrderReadOrIndexed) {
+    for (const size_t fillers : {size_t{3}, size_t{2000}}) {
         const stdfs::path f = folder("f" + std::to_string(fillers), fillers);
         for (const char* name : {"Alpha", "ALPHA", "beta", "Straße"}) stdfs::create_directory(f / name);
         struct Case {
@@ -58,15 +83,19 @@ TEST_F(CaseFreeIndex, FindsTheFirstEntryInByteOrderSmallOrBig) {
             {"alpha", "ALPHA"}, {"Alpha", "Alpha"},   {"BETA", "beta"},    {"gamma", std::nullopt},
             {"STRAßE", "Straße"}, {"STRASSE", std::nullopt}, {"bet", std::nullopt}, {"betaa", std::nullopt},
         };
-        for (int pass = 0; pass < 2; ++pass)  // the second pass of a big folder is answered by its index
+        for (const bool indexed : {false, true}) {
+            if (indexed) read_until_indexed(f);
+            ASSERT_EQ(watches_on(f), indexed ? 1 : 0);
             for (const Case& c : cases) EXPECT_EQ(look_up(f, c.asked), c.found) << fillers << " " << c.asked;
+        }
     }
 }
 
 // Another process changes the folder one step at a time; every look-up made after
 // a step has ended sees it.
 TEST_F(CaseFreeIndex, SeesEveryChangeAnotherProcessHasMade) {
-    const stdfs::path f = folder("big", case_free_indexed_from);
+    const stdfs::path f = folder("big", 2000);
+    read_until_indexed(f);
     int ask[2], done[2];
     ASSERT_EQ(::pipe(ask), 0);
     ASSERT_EQ(::pipe(done), 0);
@@ -123,8 +152,10 @@ TEST_F(CaseFreeIndex, SeesEveryChangeAnotherProcessHasMade) {
 
 // A forked child shares its parent's queue of notices: it must read none of them.
 TEST_F(CaseFreeIndex, AForkedChildLeavesItsParentsNoticesAlone) {
-    const stdfs::path f = folder("big", case_free_indexed_from);
-    ASSERT_EQ(look_up(f, "fresh"), std::nullopt);  // indexed here
+    const stdfs::path f = folder("big", 2000);
+    read_until_indexed(f);
+    ASSERT_EQ(watches_on(f), 1);
+    ASSERT_EQ(look_up(f, "fresh"), std::nullopt);
     stdfs::create_directory(f / "Fresh");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -143,11 +174,12 @@ TEST_F(CaseFreeIndex, AForkedChildLeavesItsParentsNoticesAlone) {
 
 // A folder removed and made again under the same path is another folder.
 TEST_F(CaseFreeIndex, AFolderMadeAgainIsReadAgain) {
-    stdfs::path f = folder("big", case_free_indexed_from);
+    stdfs::path f = folder("big", 2000);
     stdfs::create_directory(f / "Old");
+    read_until_indexed(f);
     ASSERT_EQ(look_up(f, "old"), "Old");
     stdfs::remove_all(f);
-    f = folder("big", case_free_indexed_from);
+    f = folder("big", 2000);
     stdfs::create_directory(f / "New");
     EXPECT_EQ(look_up(f, "old"), std::nullopt);
     EXPECT_EQ(look_up(f, "new"), "New");

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/store_files_stamp.h"
 #include "support/child.h"
 #include "support/temp_machine.h"
 
@@ -14,6 +16,39 @@ namespace vestra::platform::machine {
 namespace {
 
 using StoreTest = testing::TempMachine;
+
+void follow_commits(Store& store, const std::filesystem::path& root, const std::string& table) {
+    auto other_process = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), VESTRA_BIN_DIR "/vestra-machine");
+        const auto f = testing::run_tool(args, {"VESTRA_MACHINE=" + root.string()});
+        ASSERT_EQ(f.status, 0) << args[1] << ": " << f.err;
+    };
+    const std::vector<std::vector<std::string>> commits = {
+        {"set", "computer_name", "OTHER"},
+        {"fault", "add", "system", "GetComputerName", "*", "5", "denied"},
+        {"set", "computer_name", "ANOTHER"},
+        {"fault", "clear"},
+    };
+    Store::ChangeMark before = store.change_mark();
+    for (const auto& commit : commits) {
+        other_process(commit);
+        const Store::ChangeMark after = store.change_mark();
+        EXPECT_NE(after, before) << commit[0] << " " << commit[1];
+        EXPECT_EQ(store.change_mark(), after) << "nothing committed since " << commit[0];
+        before = after;
+    }
+    other_process({"fault", "list"});
+    EXPECT_EQ(store.change_mark(), before) << "a reader commits nothing";
+
+    auto second = Machine::open(root);
+    second->set_setting("computer_name", "THIRD");
+    EXPECT_NE(store.change_mark(), before);
+
+    store.exec("CREATE TABLE " + table + " (n INTEGER)");
+    const Store::ChangeMark own_before = store.change_mark();
+    store.exec("INSERT INTO " + table + " VALUES (1)");
+    EXPECT_NE(store.change_mark(), own_before);
+}
 
 // Cached statements come back reset: a nested use of the same text gets its
 // own copy, and a reused copy carries no old binding or half-read row.
@@ -45,39 +80,18 @@ TEST_F(StoreTest, CachedStatementsNestAndComeBackClean) {
 
 // The mark moves on the very next look after any commit: another process's,
 // another connection's of this process, or this connection's own; it stays
-// while nothing is committed, also when another process only reads.
+// while nothing is committed, also when another process only reads. So before
+// the process watches the store's files and after.
 TEST_F(StoreTest, ChangeMarkFollowsEveryCommitAtTheNextLook) {
     Store& store = machine->store();
-    auto other_process = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), VESTRA_BIN_DIR "/vestra-machine");
-        const auto f = testing::run_tool(args, {"VESTRA_MACHINE=" + machine->root().string()});
-        ASSERT_EQ(f.status, 0) << args[1] << ": " << f.err;
-    };
-    const std::vector<std::vector<std::string>> commits = {
-        {"set", "computer_name", "OTHER"},
-        {"fault", "add", "system", "GetComputerName", "*", "5", "denied"},
-        {"set", "computer_name", "ANOTHER"},
-        {"fault", "clear"},
-    };
-    Store::ChangeMark before = store.change_mark();
-    for (const auto& commit : commits) {
-        other_process(commit);
-        const Store::ChangeMark after = store.change_mark();
-        EXPECT_NE(after, before) << commit[0] << " " << commit[1];
-        EXPECT_EQ(store.change_mark(), after) << "nothing committed since " << commit[0];
-        before = after;
+    const std::filesystem::path database = std::filesystem::canonical(machine->root()) / "machine.db";
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "watched" : "not yet watched");
+        if (watched)
+            for (uint64_t i = 0; i < store_watched_after_asks; ++i) store_files_stamp(database);
+        ASSERT_EQ(store_files_stamp(database).has_value(), watched);
+        follow_commits(store, machine->root(), "t" + std::to_string(watched));
     }
-    other_process({"fault", "list"});
-    EXPECT_EQ(store.change_mark(), before) << "a reader commits nothing";
-
-    auto second = Machine::open(machine->root());
-    second->set_setting("computer_name", "THIRD");
-    EXPECT_NE(store.change_mark(), before);
-
-    store.exec("CREATE TABLE own_change (n INTEGER)");
-    const Store::ChangeMark own_before = store.change_mark();
-    store.exec("INSERT INTO own_change VALUES (1)");
-    EXPECT_NE(store.change_mark(), own_before);
 }
 
 }  // namespace
