@@ -17,10 +17,19 @@ inline constexpr HResult s_false = 1;
 inline constexpr HResult class_not_available = static_cast<HResult>(0x80040111);
 inline constexpr HResult self_registration_failed = static_cast<HResult>(0x80040200);
 
+// The machine of the thread that makes an object: its folder and its open store
+// connection, lent so that an in-process object works on it instead of opening
+// the store a second time (the loan keeps the connection open while the object
+// holds it). No connection: the object opens the process's default machine.
+struct CreatorMachine {
+    std::string root;
+    std::shared_ptr<void> store;
+};
+
 class ClassFactory {
 public:
     virtual ~ClassFactory() = default;
-    virtual std::shared_ptr<Object> create() = 0;
+    virtual std::shared_ptr<Object> create(const CreatorMachine& machine) = 0;
 };
 
 // One class a module offers: its programmatic id ("vestra_m.host") and class id.

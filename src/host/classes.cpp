@@ -10,32 +10,38 @@ using frame::Build;
 
 namespace {
 
+using Machine = platform::machine::Machine;
+using Make = std::function<std::shared_ptr<com::Object>(std::shared_ptr<Machine>)>;
+
 class Factory : public com::ClassFactory {
 public:
-    explicit Factory(std::function<std::shared_ptr<com::Object>()> make) : make_(std::move(make)) {}
-    std::shared_ptr<com::Object> create() override { return make_(); }
+    explicit Factory(Make make) : make_(std::move(make)) {}
+    std::shared_ptr<com::Object> create(const com::CreatorMachine& creator) override {
+        return make_(creator.store ? Machine::borrow(creator.root, creator.store) : nullptr);
+    }
 
 private:
-    std::function<std::shared_ptr<com::Object>()> make_;
+    Make make_;
 };
 
 }  // namespace
 
 ModuleClasses module_classes(Build build, const std::filesystem::path& component_folder) {
     ModuleClasses module;
-    auto add = [&](std::string progid, std::string clsid, std::function<std::shared_ptr<com::Object>()> make) {
+    auto add = [&](std::string progid, std::string clsid, Make make) {
         module.factories.push_back(std::make_unique<Factory>(std::move(make)));
         module.entries.push_back({std::move(progid), std::move(clsid), module.factories.back().get()});
     };
     if (build == Build::master) {
-        add("vestra_m.host", "{6A1C0E52-3B7D-4F20-9C11-2B5E7A9D0A01}", [component_folder] {
-            return std::make_shared<HostObject>(Build::master, component_folder);
+        add("vestra_m.host", "{6A1C0E52-3B7D-4F20-9C11-2B5E7A9D0A01}", [component_folder](auto machine) {
+            return std::make_shared<HostObject>(Build::master, component_folder, std::move(machine));
         });
-        add("vestra_m.cmdline", "{6A1C0E52-3B7D-4F20-9C11-2B5E7A9D0A02}",
-            [] { return std::make_shared<admin::cmdline::CmdlineObject>(); });
+        add("vestra_m.cmdline", "{6A1C0E52-3B7D-4F20-9C11-2B5E7A9D0A02}", [](auto machine) {
+            return std::make_shared<admin::cmdline::CmdlineObject>(std::move(machine));
+        });
     } else {
-        add("vestra_c.host", "{6A1C0E52-3B7D-4F20-9C11-2B5E7A9D0C01}", [component_folder] {
-            return std::make_shared<HostObject>(Build::controlled, component_folder);
+        add("vestra_c.host", "{6A1C0E52-3B7D-4F20-9C11-2B5E7A9D0C01}", [component_folder](auto machine) {
+            return std::make_shared<HostObject>(Build::controlled, component_folder, std::move(machine));
         });
     }
     return module;

@@ -19,6 +19,13 @@ TEST(MemberFiles, MembersMdListsTheRegisteredBodies) {
            "  build/bin/vestractl --members-md > docs/MEMBERS.md";
 }
 
+// vestractl answers from a table the build made; it must say what the bodies say.
+TEST(MemberFiles, VestractlListsWhatTheBodiesRegister) {
+    const testing::Finished listed = testing::run_tool({VESTRA_BIN_DIR "/vestractl", "--members-md"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, members_markdown());
+}
+
 TEST(MemberFiles, EveryBodyRecordsItsFileFromTheTopOfTheTree) {
     for (const frame::Body& body : frame::registered_bodies()) {
         EXPECT_TRUE(body.file.starts_with("src/") && body.file.ends_with(".cpp")) << body.name << ": " << body.file;

@@ -33,7 +33,7 @@ Worker& ready_worker() {
     auto registration = platform::registry::find_class(*worker.machine, kControlledClass);
     if (!worker.host || registration != worker.made_from) {
         worker.host.reset();
-        worker.host = platform::registry::create_object(*worker.machine, kControlledClass);
+        worker.host = platform::registry::create_object(worker.machine, kControlledClass);
         worker.made_from = std::move(registration);
     }
     worker.code_page = worker.machine->code_page();

@@ -1,14 +1,16 @@
 // vestractl: the script host that stands in for the panel. Creates an object by
 // programmatic id, calls one member with text arguments and prints the result.
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "com/events.h"
 #include "platform/machine/machine.h"
 #include "platform/registry/class_registry.h"
-#include "host/member_files.h"
+#include "tools/vestractl/member_files_table.h"
 
 namespace {
 using namespace vestra;
@@ -87,15 +89,19 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (!std::strcmp(argv[1], "--where") && argc == 3) {
-        if (const auto file = host::member_file(argv[2])) {
-            std::cout << *file << "\n";
+        const auto files = tools::ctl::member_files();
+        const auto member = std::find_if(files.begin(), files.end(), [&](const tools::ctl::MemberFile& m) {
+            return base::equal_ignoring_case(m.name, argv[2]);
+        });
+        if (member != files.end() && !member->file.empty()) {
+            std::cout << member->file << "\n";
             return 0;
         }
-        std::cerr << (host::is_member(argv[2]) ? "no body yet: " : "no such member: ") << argv[2] << "\n";
+        std::cerr << (member != files.end() ? "no body yet: " : "no such member: ") << argv[2] << "\n";
         return 1;
     }
     if (!std::strcmp(argv[1], "--members-md") && argc == 2) {
-        std::cout << host::members_markdown();
+        for (const std::string_view line : tools::ctl::members_markdown_lines()) std::cout << line << "\n";
         return 0;
     }
     bool events = false;
@@ -107,11 +113,9 @@ int run(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
-    // The registry's connection stays open through the call: the object's own connection
-    // then finds the store's journal ready instead of making it again, and the journal is
-    // written back once, when the last connection closes.
+    // The object works on the registry's store connection: the store is opened once.
     const auto machine = platform::machine::Machine::open_default();
-    auto object = platform::registry::create_object(*machine, argv[at]);
+    auto object = platform::registry::create_object(machine, argv[at]);
     if (events && object->events())
         object->events()->connect([](std::string_view name, std::vector<base::Variant>& args) {
             std::cout << event_line(name, args) << "\n";

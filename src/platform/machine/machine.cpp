@@ -49,7 +49,22 @@ struct Machine::Snapshot {
     std::vector<FaultRule> fault_rules;
 };
 
+std::shared_ptr<void> Machine::lend_store(const std::shared_ptr<Machine>& machine) {
+    return std::shared_ptr<void>(machine, machine->store_.connection());
+}
+
+std::shared_ptr<Machine> Machine::borrow(const fs::path& root, std::shared_ptr<void> store) {
+    return std::make_shared<Machine>(root, std::move(store));
+}
+
 Machine::Machine(const fs::path& root, bool create) : root_(root), store_(root / kStoreFile, create) {
+    migrate_settings(store_);
+    migrate_fault_rules(store_);
+    migrate_drives(store_);
+}
+
+// The lender may be another build: its layers are checked here as well.
+Machine::Machine(const fs::path& root, std::shared_ptr<void> lent_store) : root_(root), store_(std::move(lent_store)) {
     migrate_settings(store_);
     migrate_fault_rules(store_);
     migrate_drives(store_);

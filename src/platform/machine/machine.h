@@ -32,6 +32,12 @@ public:
     static std::shared_ptr<Machine> open(const std::filesystem::path& root);
     // Makes a new machine (or opens the one already there) with its settings.
     static std::shared_ptr<Machine> create(const std::filesystem::path& root);
+    // The machine's store connection lent to code of another module made by this
+    // thread (an in-process object), so that it does not open the store again;
+    // the loan keeps the machine alive.
+    static std::shared_ptr<void> lend_store(const std::shared_ptr<Machine>& machine);
+    // The machine at `root` working on a lent store connection.
+    static std::shared_ptr<Machine> borrow(const std::filesystem::path& root, std::shared_ptr<void> store);
 
     const std::filesystem::path& root() const { return root_; }
     Store& store() { return store_; }
@@ -66,6 +72,7 @@ public:
     void check_fault(FaultPoint point, std::string_view target);
 
     explicit Machine(const std::filesystem::path& root, bool create);
+    Machine(const std::filesystem::path& root, std::shared_ptr<void> lent_store);
     ~Machine();
 
 private:

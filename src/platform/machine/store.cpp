@@ -180,8 +180,15 @@ Store::Store(const std::filesystem::path& file, bool create) {
     exec("CREATE TABLE IF NOT EXISTS schema_versions (layer TEXT PRIMARY KEY, version INTEGER NOT NULL)");
 }
 
+Store::Store(std::shared_ptr<void> lent) : lent_(std::move(lent)), db_(static_cast<sqlite3*>(lent_.get())) {
+    if (!db_) throw base::Error(base::errors::unspecified, "machine store: no connection lent");
+    std::error_code ec;
+    file_ = std::filesystem::weakly_canonical(sqlite3_db_filename(db_, "main"), ec);
+}
+
 Store::~Store() {
     statement_cache().drop(db_);
+    if (lent_) return;  // the lender closes it
     // The last connection to close empties the -wal file it keeps: the next
     // process would otherwise read every frame of it again at its first look.
     sqlite3_exec(db_, "PRAGMA journal_size_limit=0", nullptr, nullptr, nullptr);

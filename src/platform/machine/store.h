@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,9 +47,14 @@ class Store {
 public:
     // Opens (creating when asked) the database file, mode 0600.
     Store(const std::filesystem::path& file, bool create);
+    // Works on another Store's connection: `lent` points at its sqlite3 and keeps
+    // that Store open while this one lives. Both are used by one thread.
+    explicit Store(std::shared_ptr<void> lent);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
+
+    sqlite3* connection() const { return db_; }
 
     void exec(std::string_view sql);
     Statement prepare(std::string_view sql) { return Statement(db_, sql); }
@@ -102,6 +108,7 @@ public:
     };
 
 private:
+    std::shared_ptr<void> lent_;  // what keeps a borrowed connection open
     sqlite3* db_ = nullptr;
     std::vector<std::string> migrated_;
     std::filesystem::path file_;  // as SQLite names its files: absolute, links resolved

@@ -71,8 +71,8 @@ std::vector<Registration> list_classes(Machine& machine) {
     return all;
 }
 
-std::shared_ptr<Object> create_object(Machine& machine, std::string_view progid) {
-    const auto registration = find_class(machine, progid);
+std::shared_ptr<Object> create_object(const std::shared_ptr<Machine>& machine, std::string_view progid) {
+    const auto registration = find_class(*machine, progid);
     if (!registration) cannot_create(progid, "not registered");
     void* module = load_module(registration->module_path);
     if (!module) cannot_create(progid, dlerror());
@@ -81,12 +81,11 @@ std::shared_ptr<Object> create_object(Machine& machine, std::string_view progid)
     ClassFactory* factory = nullptr;
     if (get_class_object(registration->clsid.c_str(), &factory) != s_ok || !factory)
         cannot_create(progid, "class not available");
-    return factory->create();
+    return factory->create({machine->root().string(), Machine::lend_store(machine)});
 }
 
 std::shared_ptr<Object> CreateObject(std::string_view progid) {
-    auto machine = Machine::open_default();
-    return create_object(*machine, progid);
+    return create_object(Machine::open_default(), progid);
 }
 
 HResult call_module_export(const std::string& module_path, const char* export_name) {

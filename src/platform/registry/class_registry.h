@@ -28,8 +28,11 @@ std::optional<Registration> find_class(platform::machine::Machine& machine, std:
 std::vector<Registration> list_classes(platform::machine::Machine& machine);
 
 // Creates an object by programmatic id on the machine, loading its module once per
-// process. Raises error 429 when the id is not registered or the module fails.
-std::shared_ptr<Object> create_object(platform::machine::Machine& machine, std::string_view progid);
+// process; the object works on the machine's store connection, so it is used by
+// the thread that made it. Raises error 429 when the id is not registered or the
+// module fails.
+std::shared_ptr<Object> create_object(const std::shared_ptr<platform::machine::Machine>& machine,
+                                      std::string_view progid);
 // The same on the process's default machine.
 std::shared_ptr<Object> CreateObject(std::string_view progid);
 

@@ -104,7 +104,7 @@ TEST_F(Cmdline, ProgramThatRunsButFailsGivesItsOutput) {
 TEST_F(Cmdline, MasterModuleServesTheClass) {
     setenv("VESTRA_MACHINE", machine->root().c_str(), 1);
     ASSERT_EQ(platform::registry::call_module_export(VESTRA_COMPONENT_BUILD_DIR "/vestra_m.so", com::kRegisterServer), com::s_ok);
-    auto object = platform::registry::create_object(*machine, "vestra_m.cmdline");
+    auto object = platform::registry::create_object(machine, "vestra_m.cmdline");
     int raised = 0;
     object->events()->connect([&](std::string_view, std::vector<base::Variant>&) { ++raised; });
     std::vector<base::Variant> args{base::Variant("ping 127.0.0.1 -n 1 -w 10")};

@@ -11,7 +11,7 @@ class Registry : public testing::TempMachine {};
 
 TEST_F(Registry, UnknownProgidCannotBeCreated) {
     try {
-        create_object(*machine, "vestra_x.host");
+        create_object(machine, "vestra_x.host");
         FAIL();
     } catch (const base::Error& e) {
         EXPECT_EQ(e.number(), base::errors::cannot_create_object);
