@@ -2,7 +2,9 @@
 // programmatic id, calls one member with text arguments and prints the result.
 #include <algorithm>
 #include <cstring>
-#include <iostream>
+#include <initializer_list>
+#include <string_view>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,18 @@ const char* kUsage =
     "                exit status 1 when there is no such member or it has no body yet\n"
     "  --members-md  print docs/MEMBERS.md: every member of both builds with its file\n";
 
+// Standard output and error through stdio: iostreams would cost every run their
+// start-up, and this program is started once per call.
+void write_to(FILE* stream, std::initializer_list<std::string_view> texts) {
+    for (const std::string_view text : texts) std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 void print_result(const base::Variant& value) {
     if (value.is<base::Array>()) {
-        for (const base::Variant& e : value.get<base::Array>()) std::cout << base::to_text(e) << "\n";
+        for (const base::Variant& e : value.get<base::Array>()) write_to(stdout, {base::to_text(e), "\n"});
         return;
     }
-    std::cout << base::to_text(value) << "\n";
+    write_to(stdout, {base::to_text(value), "\n"});
 }
 
 // Keeps an event on its one line: line ends inside its texts are written as escapes.
@@ -71,19 +79,20 @@ std::string event_line(std::string_view name, const std::vector<base::Variant>& 
 int run(int argc, char** argv) {
     int at = 1;
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-        std::cout << kUsage;
+        write_to(stdout, {kUsage});
         return argc < 2 ? 2 : 0;
     }
     if (!std::strcmp(argv[1], "--register") || !std::strcmp(argv[1], "--unregister")) {
         if (argc != 3) {
-            std::cerr << kUsage;
+            write_to(stderr, {kUsage});
             return 2;
         }
         const bool reg = !std::strcmp(argv[1], "--register");
         const std::string module = std::filesystem::absolute(argv[2]).string();
         const com::HResult hr = platform::registry::call_module_export(module, reg ? com::kRegisterServer : com::kUnregisterServer);
         if (hr != com::s_ok) {
-            std::cerr << "error " << hr << ": " << (reg ? "DllRegisterServer" : "DllUnregisterServer") << " failed\n";
+            write_to(stderr, {"error ", std::to_string(hr), ": ", reg ? "DllRegisterServer" : "DllUnregisterServer",
+                              " failed\n"});
             return 1;
         }
         return 0;
@@ -94,14 +103,14 @@ int run(int argc, char** argv) {
             return base::equal_ignoring_case(m.name, argv[2]);
         });
         if (member != files.end() && !member->file.empty()) {
-            std::cout << member->file << "\n";
+            write_to(stdout, {member->file, "\n"});
             return 0;
         }
-        std::cerr << (member != files.end() ? "no body yet: " : "no such member: ") << argv[2] << "\n";
+        write_to(stderr, {member != files.end() ? "no body yet: " : "no such member: ", argv[2], "\n"});
         return 1;
     }
     if (!std::strcmp(argv[1], "--members-md") && argc == 2) {
-        for (const std::string_view line : tools::ctl::members_markdown_lines()) std::cout << line << "\n";
+        for (const std::string_view line : tools::ctl::members_markdown_lines()) write_to(stdout, {line, "\n"});
         return 0;
     }
     bool events = false;
@@ -110,7 +119,7 @@ int run(int argc, char** argv) {
         ++at;
     }
     if (argc - at < 2) {
-        std::cerr << kUsage;
+        write_to(stderr, {kUsage});
         return 2;
     }
     // The object works on the registry's store connection: the store is opened once.
@@ -118,14 +127,14 @@ int run(int argc, char** argv) {
     auto object = platform::registry::create_object(machine, argv[at]);
     if (events && object->events())
         object->events()->connect([](std::string_view name, std::vector<base::Variant>& args) {
-            std::cout << event_line(name, args) << "\n";
+            write_to(stdout, {event_line(name, args), "\n"});
         });
     std::vector<base::Variant> args;
     for (int i = at + 2; i < argc; ++i) args.emplace_back(std::string(argv[i]));
     const com::CallResult result = object->invoke(argv[at + 1], args);
     if (!result.ok()) {
-        std::cout.flush();
-        std::cerr << "error " << result.error->number() << ": " << result.error->description() << "\n";
+        std::fflush(stdout);
+        write_to(stderr, {"error ", std::to_string(result.error->number()), ": ", result.error->description(), "\n"});
         return 1;
     }
     print_result(result.value);
@@ -138,10 +147,10 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const base::Error& e) {
-        std::cerr << "error " << e.number() << ": " << e.description() << "\n";
+        write_to(stderr, {"error ", std::to_string(e.number()), ": ", e.description(), "\n"});
         return 1;
     } catch (const std::exception& e) {
-        std::cerr << "error: " << e.what() << "\n";
+        write_to(stderr, {"error: ", e.what(), "\n"});
         return 1;
     }
 }

@@ -31,7 +31,9 @@ void* load_module(const std::string& path) {
     static std::map<std::string, void*> loaded;
     std::lock_guard lock(mutex);
     if (auto it = loaded.find(path); it != loaded.end()) return it->second;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Bound lazily: a call binds only the functions it reaches. Modules are linked
+    // with no undefined symbols, and symbol versions are still checked here.
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) return nullptr;
     loaded.emplace(path, handle);
     return handle;
