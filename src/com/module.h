@@ -29,6 +29,7 @@ struct CreatorMachine {
 class ClassFactory {
 public:
     virtual ~ClassFactory() = default;
+    // nullptr when the object cannot be made.
     virtual std::shared_ptr<Object> create(const CreatorMachine& machine) = 0;
 };
 

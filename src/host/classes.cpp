@@ -16,8 +16,14 @@ using Make = std::function<std::shared_ptr<com::Object>(std::shared_ptr<Machine>
 class Factory : public com::ClassFactory {
 public:
     explicit Factory(Make make) : make_(std::move(make)) {}
+    // No exception leaves the module: its maker may run another copy of the C++
+    // library. A failure is no object.
     std::shared_ptr<com::Object> create(const com::CreatorMachine& creator) override {
-        return make_(creator.store ? Machine::borrow(creator.root, creator.store) : nullptr);
+        try {
+            return make_(creator.store ? Machine::borrow(creator.root, creator.store) : nullptr);
+        } catch (...) {
+            return nullptr;
+        }
     }
 
 private:

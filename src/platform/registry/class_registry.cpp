@@ -83,7 +83,9 @@ std::shared_ptr<Object> create_object(const std::shared_ptr<Machine>& machine, s
     ClassFactory* factory = nullptr;
     if (get_class_object(registration->clsid.c_str(), &factory) != s_ok || !factory)
         cannot_create(progid, "class not available");
-    return factory->create({machine->root().string(), Machine::lend_store(machine)});
+    auto object = factory->create({machine->root().string(), Machine::lend_store(machine)});
+    if (!object) cannot_create(progid, "the class could not make an object");
+    return object;
 }
 
 std::shared_ptr<Object> CreateObject(std::string_view progid) {
