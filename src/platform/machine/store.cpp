@@ -209,15 +209,22 @@ int64_t Store::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
 int Store::changes() const { return sqlite3_changes(db_); }
 
 Store::ChangeMark Store::change_mark() {
-    // The stamp is taken first: a commit after it changes the next one.
-    const std::optional<uint64_t> stamp = store_files_stamp(file_);
-    if (!stamp || *stamp != looked_at_) {
-        Statement q(db_, "PRAGMA data_version");
-        q.step();
-        others_ = q.integer(0);
-        looked_at_ = stamp.value_or(0);
+    // Inside a transaction SQLite compared the store with what it saw before when
+    // the transaction began, and the transaction sees nothing newer: its counter
+    // is up to date. Outside one, the counter is brought up to date by a read of
+    // data_version, made only when the files may have changed since the last.
+    if (sqlite3_txn_state(db_, "main") == SQLITE_TXN_NONE) {
+        // The stamp is taken first: a commit after it changes the next one.
+        const std::optional<uint64_t> stamp = store_files_stamp(file_);
+        if (!stamp || *stamp != looked_at_) {
+            Statement(db_, "PRAGMA data_version").step();
+            looked_at_ = stamp.value_or(0);
+        }
     }
-    return {others_, sqlite3_total_changes64(db_)};
+    unsigned int version = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        fail(db_, "machine store: data version");
+    return {version, sqlite3_total_changes64(db_)};
 }
 
 bool Store::migrated(std::string_view layer) const {

@@ -62,11 +62,13 @@ public:
     int changes() const;
 
     // Differs from an earlier mark once anything in the database changed, by
-    // this connection or another one (another process included). Asks the
-    // database only when its files may have changed since the last look.
+    // this connection or another one (another process included), as far as
+    // this connection can see it: inside a transaction, what the transaction
+    // sees. Costs no system call inside a transaction, or outside one while the
+    // store's files have not changed since the last look.
     struct ChangeMark {
-        int64_t others = -1;  // PRAGMA data_version: commits of other connections
-        int64_t own = -1;     // rows this connection changed
+        int64_t version = -1;  // the connection's data version: commits it has seen
+        int64_t own = -1;      // rows this connection changed
         bool operator==(const ChangeMark&) const = default;
     };
     ChangeMark change_mark();
@@ -113,7 +115,6 @@ private:
     std::vector<std::string> migrated_;
     std::filesystem::path file_;  // as SQLite names its files: absolute, links resolved
     uint64_t looked_at_ = 0;      // the files' stamp at the last look at data_version
-    int64_t others_ = -1;         // data_version then
 };
 
 }  // namespace vestra::platform::machine

@@ -50,6 +50,41 @@ void follow_commits(Store& store, const std::filesystem::path& root, const std::
     EXPECT_NE(store.change_mark(), own_before);
 }
 
+// Inside a read transaction the mark is what the transaction sees: another
+// process's commit shows at the first look after the transaction ends.
+TEST_F(StoreTest, ChangeMarkInsideAReadingFollowsWhatItSees) {
+    Store& store = machine->store();
+    const auto set_elsewhere = [&](const std::string& name) {
+        const auto f = testing::run_tool({VESTRA_BIN_DIR "/vestra-machine", "set", "computer_name", name},
+                                         {"VESTRA_MACHINE=" + machine->root().string()});
+        ASSERT_EQ(f.status, 0) << f.err;
+    };
+    const auto computer_name = [&] {
+        auto q = store.prepare("SELECT value FROM settings WHERE key = 'computer_name'");
+        return q.step() ? q.text(0) : std::string();
+    };
+    Store::ChangeMark inside;
+    {
+        Store::Reading reading(store);
+        const std::string before = computer_name();
+        inside = store.change_mark();
+        set_elsewhere("ELSEWHERE");
+        EXPECT_EQ(store.change_mark(), inside) << "the reading still sees the old store";
+        EXPECT_EQ(computer_name(), before);
+    }
+    const Store::ChangeMark after = store.change_mark();
+    EXPECT_NE(after, inside);
+    {
+        Store::Reading reading(store);
+        EXPECT_EQ(computer_name(), "ELSEWHERE");
+        EXPECT_EQ(store.change_mark(), after) << "nothing committed since";
+        set_elsewhere("AGAIN");
+    }
+    Store::Reading reading(store);
+    EXPECT_EQ(computer_name(), "AGAIN");
+    EXPECT_NE(store.change_mark(), after) << "a commit before this reading began";
+}
+
 // Cached statements come back reset: a nested use of the same text gets its
 // own copy, and a reused copy carries no old binding or half-read row.
 TEST_F(StoreTest, CachedStatementsNestAndComeBackClean) {
