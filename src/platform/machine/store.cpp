@@ -211,14 +211,20 @@ int Store::changes() const { return sqlite3_changes(db_); }
 Store::ChangeMark Store::change_mark() {
     // Inside a transaction SQLite compared the store with what it saw before when
     // the transaction began, and the transaction sees nothing newer: its counter
-    // is up to date. Outside one, the counter is brought up to date by a read of
-    // data_version, made only when the files may have changed since the last.
+    // is up to date. A transaction begun but not yet reading begins its read with
+    // data_version (its locks are taken then rather than at its first query).
+    // Outside one, the counter is brought up to date by a read of data_version,
+    // made only when the files may have changed since the last.
     if (sqlite3_txn_state(db_, "main") == SQLITE_TXN_NONE) {
-        // The stamp is taken first: a commit after it changes the next one.
-        const std::optional<uint64_t> stamp = store_files_stamp(file_);
-        if (!stamp || *stamp != looked_at_) {
+        if (!sqlite3_get_autocommit(db_)) {
             Statement(db_, "PRAGMA data_version").step();
-            looked_at_ = stamp.value_or(0);
+        } else {
+            // The stamp is taken first: a commit after it changes the next one.
+            const std::optional<uint64_t> stamp = store_files_stamp(file_);
+            if (!stamp || *stamp != looked_at_) {
+                Statement(db_, "PRAGMA data_version").step();
+                looked_at_ = stamp.value_or(0);
+            }
         }
     }
     unsigned int version = 0;
