@@ -166,7 +166,7 @@ Store::Store(const std::filesystem::path& file, bool create) {
         throw base::Error(base::errors::unspecified, "machine store: open: " + why);
     }
     std::error_code ec;
-    file_ = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    name_files(std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec));
     sqlite3_busy_timeout(db_, 10000);
     // The -wal and -shm files stay when the last connection closes, so the next
     // process does not make them again (the -wal file emptied: see ~Store).
@@ -183,7 +183,12 @@ Store::Store(const std::filesystem::path& file, bool create) {
 Store::Store(std::shared_ptr<void> lent) : lent_(std::move(lent)), db_(static_cast<sqlite3*>(lent_.get())) {
     if (!db_) throw base::Error(base::errors::unspecified, "machine store: no connection lent");
     std::error_code ec;
-    file_ = std::filesystem::weakly_canonical(sqlite3_db_filename(db_, "main"), ec);
+    name_files(std::filesystem::weakly_canonical(sqlite3_db_filename(db_, "main"), ec));
+}
+
+void Store::name_files(const std::filesystem::path& file) {
+    folder_ = file.parent_path().string();
+    name_ = file.filename().string();
 }
 
 Store::~Store() {
@@ -220,7 +225,7 @@ Store::ChangeMark Store::change_mark() {
             Statement(db_, "PRAGMA data_version").step();
         } else {
             // The stamp is taken first: a commit after it changes the next one.
-            const std::optional<uint64_t> stamp = store_files_stamp(file_);
+            const std::optional<uint64_t> stamp = store_files_stamp(folder_, name_);
             if (!stamp || *stamp != looked_at_) {
                 Statement(db_, "PRAGMA data_version").step();
                 looked_at_ = stamp.value_or(0);

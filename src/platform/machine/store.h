@@ -113,7 +113,11 @@ private:
     std::shared_ptr<void> lent_;  // what keeps a borrowed connection open
     sqlite3* db_ = nullptr;
     std::vector<std::string> migrated_;
-    std::filesystem::path file_;  // as SQLite names its files: absolute, links resolved
+    void name_files(const std::filesystem::path& file);
+
+    // The database file as SQLite names its files: absolute, links resolved.
+    std::string folder_;
+    std::string name_;
     uint64_t looked_at_ = 0;      // the files' stamp at the last look at data_version
 };
 

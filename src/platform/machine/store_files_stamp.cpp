@@ -20,7 +20,7 @@ constexpr const char* kSuffixes[] = {"", "-wal", "-journal"};
 // The watched folders of one process.
 class StoreFolders {
 public:
-    std::optional<uint64_t> stamp(const std::filesystem::path& database) {
+    std::optional<uint64_t> stamp(const std::string& folder, const std::string& name) {
         std::lock_guard lock(mutex_);
         if (asks_ < store_watched_after_asks) {
             ++asks_;
@@ -30,7 +30,6 @@ public:
             folders_.clear();
             watch_of_.clear();
         }
-        const std::string folder = database.parent_path().string();
         auto at = watch_of_.find(folder);
         if (at == watch_of_.end()) {
             const int watch = notices_.watch(folder, kChanges);
@@ -41,7 +40,6 @@ public:
             at = watch_of_.emplace(folder, watch).first;
         }
         Folder& watched = folders_.at(at->second);
-        const std::string name = database.filename().string();
         if (!watched.names.contains(name)) {
             for (const char* suffix : kSuffixes) watched.names.insert(name + suffix);
             // Changes before this name was watched were not counted.
@@ -83,8 +81,8 @@ StoreFolders& store_folders() {
 
 }  // namespace
 
-std::optional<uint64_t> store_files_stamp(const std::filesystem::path& database) {
-    return store_folders().stamp(database);
+std::optional<uint64_t> store_files_stamp(const std::string& folder, const std::string& name) {
+    return store_folders().stamp(folder, name);
 }
 
 }  // namespace vestra::platform::machine

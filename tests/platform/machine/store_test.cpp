@@ -119,12 +119,12 @@ TEST_F(StoreTest, CachedStatementsNestAndComeBackClean) {
 // the process watches the store's files and after.
 TEST_F(StoreTest, ChangeMarkFollowsEveryCommitAtTheNextLook) {
     Store& store = machine->store();
-    const std::filesystem::path database = std::filesystem::canonical(machine->root()) / "machine.db";
+    const std::string folder = std::filesystem::canonical(machine->root()).string();
     for (const bool watched : {false, true}) {
         SCOPED_TRACE(watched ? "watched" : "not yet watched");
         if (watched)
-            for (uint64_t i = 0; i < store_watched_after_asks; ++i) store_files_stamp(database);
-        ASSERT_EQ(store_files_stamp(database).has_value(), watched);
+            for (uint64_t i = 0; i < store_watched_after_asks; ++i) store_files_stamp(folder, "machine.db");
+        ASSERT_EQ(store_files_stamp(folder, "machine.db").has_value(), watched);
         follow_commits(store, machine->root(), "t" + std::to_string(watched));
     }
 }
