@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "platform/machine/store_files_stamp.h"
+#include "platform/machine/wal_index_header.h"
 
 namespace vestra::platform::machine {
 namespace {
@@ -165,14 +165,15 @@ Store::Store(const std::filesystem::path& file, bool create) {
         sqlite3_close(db_);
         throw base::Error(base::errors::unspecified, "machine store: open: " + why);
     }
-    std::error_code ec;
-    name_files(std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec));
     sqlite3_busy_timeout(db_, 10000);
     // The -wal and -shm files stay when the last connection closes, so the next
     // process does not make them again (the -wal file emptied: see ~Store).
     int keep = 1;
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
-    exec("PRAGMA journal_mode=WAL");
+    {
+        Statement mode(db_, "PRAGMA journal_mode=WAL");
+        wal_ = mode.step() && mode.text(0) == "wal";
+    }
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
     // Recursive queries build temporary tables; keep them off the disk.
@@ -182,13 +183,8 @@ Store::Store(const std::filesystem::path& file, bool create) {
 
 Store::Store(std::shared_ptr<void> lent) : lent_(std::move(lent)), db_(static_cast<sqlite3*>(lent_.get())) {
     if (!db_) throw base::Error(base::errors::unspecified, "machine store: no connection lent");
-    std::error_code ec;
-    name_files(std::filesystem::weakly_canonical(sqlite3_db_filename(db_, "main"), ec));
-}
-
-void Store::name_files(const std::filesystem::path& file) {
-    folder_ = file.parent_path().string();
-    name_ = file.filename().string();
+    Statement mode(db_, "PRAGMA journal_mode");
+    wal_ = mode.step() && mode.text(0) == "wal";
 }
 
 Store::~Store() {
@@ -219,16 +215,18 @@ Store::ChangeMark Store::change_mark() {
     // is up to date. A transaction begun but not yet reading begins its read with
     // data_version (its locks are taken then rather than at its first query).
     // Outside one, the counter is brought up to date by a read of data_version,
-    // made only when the files may have changed since the last.
+    // made only when the shared index's header has changed since the last.
     if (sqlite3_txn_state(db_, "main") == SQLITE_TXN_NONE) {
         if (!sqlite3_get_autocommit(db_)) {
             Statement(db_, "PRAGMA data_version").step();
         } else {
-            // The stamp is taken first: a commit after it changes the next one.
-            const std::optional<uint64_t> stamp = store_files_stamp(folder_, name_);
-            if (!stamp || *stamp != looked_at_) {
+            // The header is read first: a commit after it changes the next one.
+            const auto header = wal_header_ ? wal_header_->read() : std::nullopt;
+            if (!header || header != looked_at_) {
                 Statement(db_, "PRAGMA data_version").step();
-                looked_at_ = stamp.value_or(0);
+                looked_at_ = header;
+                // Mapped once the store has been read: its index exists by then.
+                if (wal_ && !wal_header_) wal_header_ = WalIndexHeader::of(db_);
             }
         }
     }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/machine/wal_index_header.h"
+
 namespace vestra::platform::machine {
 
 class Statement {
@@ -64,8 +66,8 @@ public:
     // Differs from an earlier mark once anything in the database changed, by
     // this connection or another one (another process included), as far as
     // this connection can see it: inside a transaction, what the transaction
-    // sees. Costs no system call inside a transaction, or outside one while the
-    // store's files have not changed since the last look.
+    // sees. Costs no system call inside a transaction, or outside one while
+    // nothing has been committed since the last look.
     struct ChangeMark {
         int64_t version = -1;  // the connection's data version: commits it has seen
         int64_t own = -1;      // rows this connection changed
@@ -113,12 +115,9 @@ private:
     std::shared_ptr<void> lent_;  // what keeps a borrowed connection open
     sqlite3* db_ = nullptr;
     std::vector<std::string> migrated_;
-    void name_files(const std::filesystem::path& file);
-
-    // The database file as SQLite names its files: absolute, links resolved.
-    std::string folder_;
-    std::string name_;
-    uint64_t looked_at_ = 0;      // the files' stamp at the last look at data_version
+    bool wal_ = false;
+    std::optional<WalIndexHeader> wal_header_;
+    std::optional<WalIndexHeader::Bytes> looked_at_;  // the index's header at the last look at data_version
 };
 
 }  // namespace vestra::platform::machine

@@ -8,7 +8,6 @@
 
 #include "base/error.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/store_files_stamp.h"
 #include "support/child.h"
 #include "support/temp_machine.h"
 
@@ -115,18 +114,11 @@ TEST_F(StoreTest, CachedStatementsNestAndComeBackClean) {
 
 // The mark moves on the very next look after any commit: another process's,
 // another connection's of this process, or this connection's own; it stays
-// while nothing is committed, also when another process only reads. So before
-// the process watches the store's files and after.
+// while nothing is committed, also when another process only reads.
 TEST_F(StoreTest, ChangeMarkFollowsEveryCommitAtTheNextLook) {
     Store& store = machine->store();
-    const std::string folder = std::filesystem::canonical(machine->root()).string();
-    for (const bool watched : {false, true}) {
-        SCOPED_TRACE(watched ? "watched" : "not yet watched");
-        if (watched)
-            for (uint64_t i = 0; i < store_watched_after_asks; ++i) store_files_stamp(folder, "machine.db");
-        ASSERT_EQ(store_files_stamp(folder, "machine.db").has_value(), watched);
-        follow_commits(store, machine->root(), "t" + std::to_string(watched));
-    }
+    follow_commits(store, machine->root(), "first_round");
+    follow_commits(store, machine->root(), "second_round");  // with the index's header mapped from the start
 }
 
 }  // namespace
