@@ -59,15 +59,13 @@ inline Side side_with_sites(const std::filesystem::path& root, int sites, std::s
     return side;
 }
 
-// Seconds for `pairs` sites made and deleted again just past the existing ones,
-// each asked for as number `wanted`.
-inline double time_pairs(Side& side, int pairs, int wanted) {
+// Seconds for one site made and deleted again just past the existing ones,
+// asked for as number `wanted`.
+inline double time_pair(Side& side, int wanted) {
     const int number = side.sites + 1;
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < pairs; ++i) {
-        if (create(*side.host, wanted, "bench") != std::to_string(number)) throw std::runtime_error("createsite failed");
-        if (remove(*side.host, number) != "1") throw std::runtime_error("deletesite failed");
-    }
+    if (create(*side.host, wanted, "bench") != std::to_string(number)) throw std::runtime_error("createsite failed");
+    if (remove(*side.host, number) != "1") throw std::runtime_error("deletesite failed");
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -79,9 +77,15 @@ inline double worst_ratio(Side& small, Side& large, int pairs, double target) {
     for (const bool from_one : {false, true}) {
         const auto wanted = [from_one](const Side& side) { return from_one ? 1 : side.sites + 1; };
         double best_small = 1e30, best_large = 1e30;
-        for (int round = 0; round < 3; ++round) {  // alternate so drift hits both alike
-            best_small = std::min(best_small, time_pairs(small, pairs, wanted(small)));
-            best_large = std::min(best_large, time_pairs(large, pairs, wanted(large)));
+        for (int round = 0; round < 3; ++round) {
+            // Pair by pair in turns, so that a burst of a busy machine meets both alike.
+            double small_round = 0, large_round = 0;
+            for (int i = 0; i < pairs; ++i) {
+                small_round += time_pair(small, wanted(small));
+                large_round += time_pair(large, wanted(large));
+            }
+            best_small = std::min(best_small, small_round);
+            best_large = std::min(best_large, large_round);
         }
         const double ratio = best_large / best_small;
         worst = std::max(worst, ratio);

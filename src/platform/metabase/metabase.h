@@ -193,8 +193,8 @@ public:
     std::vector<Node> children();
     // The first number from `from` up to `largest` that no stored child has as
     // its name (decimal digits, no leading zero); nullopt when all are taken.
-    // Found by number from an index, passing only the taken numbers from `from`
-    // on. Fault rules as children().
+    // Found by two index lookups, however many numbers are taken. Fault rules as
+    // children().
     std::optional<uint64_t> first_free_number(uint64_t from, uint64_t largest);
 
     // The property: this handle's staged put, else the stored value, else (for an

@@ -355,12 +355,17 @@ std::optional<uint64_t> Node::first_free_number(uint64_t from, uint64_t largest)
     machine::Store::Reading reading(store);
     check(s, fault_point("metabase", "Children"));
     if (from > largest) return std::nullopt;
-    auto q = store.prepare("SELECT " + std::string(kChildNumber) + " FROM metabase_nodes WHERE parent = ? AND " +
-                           std::string(kNumberedChild) + " AND " + std::string(kChildNumber) + " >= ? ORDER BY " +
-                           std::string(kChildNumber));
-    q.bind(1, s.id).bind(2, static_cast<int64_t>(std::min<uint64_t>(from, INT64_MAX)));
-    uint64_t free = from;
-    while (free <= largest && q.step() && static_cast<uint64_t>(q.integer(0)) == free) ++free;
+    const auto start = static_cast<int64_t>(std::min<uint64_t>(from, INT64_MAX));
+    auto taken = store.prepare("SELECT 1 FROM metabase_nodes WHERE parent = ? AND " + std::string(kNumberedChild) +
+                               " AND " + std::string(kChildNumber) + " = ?");
+    taken.bind(1, s.id).bind(2, start);
+    if (!taken.step()) return from;
+    // `from` is taken: the run of taken numbers it lies in ends at the first run end from there.
+    auto end = store.prepare(
+        "SELECT number FROM metabase_run_ends WHERE parent = ? AND number >= ? ORDER BY number LIMIT 1");
+    end.bind(1, s.id).bind(2, start);
+    if (!end.step()) fail(base::errors::unspecified, "metabase: no run end from " + std::to_string(from));
+    const auto free = static_cast<uint64_t>(end.integer(0)) + 1;
     if (free > largest) return std::nullopt;
     return free;
 }

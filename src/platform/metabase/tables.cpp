@@ -3,6 +3,8 @@
 // is set while a created node is not saved yet (the name is reserved, no bind
 // sees it). Properties: one row per stored property, with its kind and encoded
 // value. A deleted node takes its subtree and properties with it (cascade).
+// Run ends: where each run of numbers taken by stored children stops, kept by
+// triggers on the nodes.
 #include "platform/metabase/tables.h"
 
 #include <map>
@@ -71,6 +73,47 @@ std::string seed(const std::string& windir) {
            property_row(8, "AccessRead", Value(true)) + ";";
 }
 
+// Whether `parent` has the stored numbered child `number` (from the number index).
+std::string number_taken(std::string_view parent, std::string_view number) {
+    return "EXISTS (SELECT 1 FROM metabase_nodes WHERE parent = " + std::string(parent) + " AND " +
+           std::string(kNumberedChild) + " AND " + std::string(kChildNumber) + " = " + std::string(number) + ")";
+}
+
+// Trigger statements that set again whether `number` - 1 and `number` end a run
+// under `parent`: the only ones whose answer changes when `number` is taken or
+// freed.
+std::string run_ends_around(const std::string& parent, const std::string& number) {
+    return "DELETE FROM metabase_run_ends WHERE parent = " + parent + " AND number IN (" + number + " - 1, " + number +
+           ");"
+           "INSERT INTO metabase_run_ends(parent, number) SELECT " + parent + ", k FROM (SELECT " + number +
+           " - 1 AS k UNION ALL SELECT " + number + ") WHERE " + number_taken(parent, "k") + " AND NOT " +
+           number_taken(parent, "k + 1") + ";";
+}
+
+// The last number of each run of taken numbers, per parent: the first free
+// number from a taken one is one past the first run end from there, found
+// without passing the numbers taken in between.
+std::string run_ends_step() {
+    const auto numbered = [](std::string_view row) {
+        return "(" + std::string(row) + ".name GLOB '[1-9]*' AND " + std::string(row) + ".name NOT GLOB '*[^0-9]*')";
+    };
+    return "CREATE TABLE metabase_run_ends (parent INTEGER NOT NULL, number INTEGER NOT NULL,"
+           " PRIMARY KEY(parent, number)) WITHOUT ROWID;"
+           "INSERT INTO metabase_run_ends(parent, number) SELECT n.parent, CAST(n.name AS INTEGER)"
+           " FROM metabase_nodes n WHERE n.owner IS NULL AND " + numbered("n") + " AND NOT " +
+           number_taken("n.parent", "CAST(n.name AS INTEGER) + 1") + ";"
+           "CREATE TRIGGER metabase_run_ends_insert AFTER INSERT ON metabase_nodes"
+           " WHEN NEW.owner IS NULL AND " + numbered("NEW") + " BEGIN " +
+           run_ends_around("NEW.parent", "CAST(NEW.name AS INTEGER)") + " END;"
+           "CREATE TRIGGER metabase_run_ends_delete AFTER DELETE ON metabase_nodes"
+           " WHEN OLD.owner IS NULL AND " + numbered("OLD") + " BEGIN " +
+           run_ends_around("OLD.parent", "CAST(OLD.name AS INTEGER)") + " END;"
+           "CREATE TRIGGER metabase_run_ends_update AFTER UPDATE OF parent, name, owner ON metabase_nodes"
+           " WHEN " + numbered("OLD") + " OR " + numbered("NEW") + " BEGIN " +
+           run_ends_around("OLD.parent", "CAST(OLD.name AS INTEGER)") +
+           run_ends_around("NEW.parent", "CAST(NEW.name AS INTEGER)") + " END";
+}
+
 const std::vector<std::string>& steps(const std::string& windir) {
     static std::mutex mutex;
     static std::map<std::string, std::vector<std::string>> by_windir;
@@ -89,6 +132,7 @@ const std::vector<std::string>& steps(const std::string& windir) {
             "CREATE TABLE iis_restarts (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, at TEXT NOT NULL)",
             "CREATE INDEX metabase_nodes_by_number ON metabase_nodes(parent, " + std::string(kChildNumber) +
                 ") WHERE " + std::string(kNumberedChild),
+            run_ends_step(),
         };
     }
     return s;

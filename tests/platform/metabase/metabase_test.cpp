@@ -447,6 +447,59 @@ TEST_F(Metabase, FirstFreeNumberPassesOnlyTheTakenNumbers) {
     EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
 
+// Each change of the taken numbers leaves the search with what binding every
+// number in turn finds, from any number on.
+TEST_F(Metabase, FirstFreeNumberFollowsEveryChangeOfTheTakenNumbers) {
+    Node service = bind_path(kService);
+    std::optional<Node> reserved;
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"sites 1 to 8", [&] { for (int n = 1; n <= 8; ++n) make_site(std::to_string(n)); }},
+        {"last of a run removed", [&] { service.remove("IIsWebServer", "8"); }},
+        {"one inside a run removed", [&] { service.remove("IIsWebServer", "4"); }},
+        {"first of a run removed", [&] { service.remove("IIsWebServer", "1"); }},
+        {"gap of one filled", [&] { make_site("4"); }},
+        {"number reserved", [&] { reserved = service.create("IIsWebServer", "1"); }},
+        {"reservation released", [&] { reserved.reset(); }},
+        {"reserved again and saved", [&] { service.create("IIsWebServer", "1").set_info(); }},
+        {"runs joined from both sides", [&] { make_site("10"); make_site("12"); make_site("11"); make_site("9"); }},
+        {"numbered children below a site", [&] {
+            Node site = bind_path("IIS://127.0.0.1/W3SVC/6");
+            for (const char* n : {"13", "14", "15"}) site.create("IIsWebVirtualDir", n).set_info();
+        }},
+        {"that site removed with them", [&] { service.remove("IIsWebServer", "6"); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        for (uint64_t from = 1; from <= 16; ++from) {
+            uint64_t unbound = from;
+            while (binds("IIS://127.0.0.1/W3SVC/" + std::to_string(unbound))) ++unbound;
+            EXPECT_EQ(service.first_free_number(from, 4294967295), unbound) << what << ", from " << from;
+        }
+    }
+    EXPECT_EQ(service.first_free_number(9, 12), std::nullopt);
+    EXPECT_EQ(service.first_free_number(9, 13), 13u);
+    auto left = machine->store().prepare(
+        "SELECT COUNT(*) FROM metabase_run_ends WHERE parent NOT IN (SELECT id FROM metabase_nodes)");
+    ASSERT_TRUE(left.step());
+    EXPECT_EQ(left.integer(0), 0) << "run ends kept for removed nodes";
+}
+
+// A store made before the ends of runs were kept gets them from its nodes at the
+// first open.
+TEST_F(Metabase, AnOlderStoreFindsFreeNumbersAfterItsFirstOpen) {
+    for (const char* name : {"1", "2", "3", "5", "6", "9"}) make_site(name);
+    machine->store().exec(
+        "DROP TRIGGER metabase_run_ends_insert; DROP TRIGGER metabase_run_ends_delete;"
+        "DROP TRIGGER metabase_run_ends_update; DROP TABLE metabase_run_ends;"
+        "UPDATE schema_versions SET version = 4 WHERE layer = 'metabase'");
+    auto other = Machine::open(machine->root());
+    Node service = bind(*other, kService);
+    for (const auto& [from, free] : std::map<uint64_t, uint64_t>{{1, 4}, {4, 4}, {5, 7}, {9, 10}, {10, 10}})
+        EXPECT_EQ(service.first_free_number(from, 4294967295), free) << from;
+    service.remove("IIsWebServer", "2");
+    EXPECT_EQ(service.first_free_number(1, 4294967295), 2u);
+}
+
 // A listing's read of many children gives each child what its own get gives,
 // value or error: own, inherited (from the parent or higher up) and default
 // values, none, a stored value that cannot be read; a fault rule of Get on one
