@@ -3,7 +3,7 @@
 // 10,000, and prints the ratio of the two: with the hash aside, what is left of
 // an operation must not grow with the number of sites, so it must stay under 1.2.
 // Each machine is timed asking for the number just past its sites and asking
-// for number 1 (the search for the first free number passes every site).
+// for number 1 (every site lies between it and the first free number).
 // Usage: site_lifecycle_cheap_hash_bench [pairs per round, default 50] [sites of the large machine, default 10000]
 #include <chrono>
 #include <cstdio>

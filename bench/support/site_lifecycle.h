@@ -70,7 +70,7 @@ inline double time_pair(Side& side, int wanted) {
 }
 
 // Times pairs on both machines, asking for the number just past the sites and
-// for number 1 (the search for the first free number then passes every site);
+// for number 1 (every site then lies between it and the first free number);
 // prints each and returns the worse ratio of large to small.
 inline double worst_ratio(Side& small, Side& large, int pairs, double target) {
     double worst = 0;
@@ -89,7 +89,7 @@ inline double worst_ratio(Side& small, Side& large, int pairs, double target) {
         }
         const double ratio = best_large / best_small;
         worst = std::max(worst, ratio);
-        std::printf("wanted number %s\n", from_one ? "1 (the search passes every site)" : "just past the sites");
+        std::printf("wanted number %s\n", from_one ? "1 (every site lies before the first free one)" : "just past the sites");
         std::printf("  %5d sites : %8.1f pairs/s\n", small.sites, static_cast<double>(pairs) / best_small);
         std::printf("  %5d sites : %8.1f pairs/s\n", large.sites, static_cast<double>(pairs) / best_large);
         std::printf("  ratio %.2f (target under %.1f)\n", ratio, target);
