@@ -418,9 +418,10 @@ Value ChildRead::get(size_t index) const {
     return unstored(s, find_property(name), name);
 }
 
+// A read is one statement, and the look at the fault rules costs no query while
+// the store is unchanged: no transaction of its own.
 Value Node::get(std::string_view property) {
     State& s = need(state_);
-    machine::Store::Reading reading(metabase_store(*s.machine));
     check(s, fault_point("metabase", "Get"));
     return read(s, property);
 }
@@ -434,7 +435,6 @@ void Node::put(std::string_view property, const Value& value) {
 
 Value Node::get_ex(std::string_view property) {
     State& s = need(state_);
-    machine::Store::Reading reading(metabase_store(*s.machine));
     check(s, fault_point("metabase", "GetEx"));
     Value v = read(s, property);
     if (v.is<List>() || v.is<MimeMap>() || v.is<IpSecurity>()) return v;
