@@ -58,13 +58,15 @@ std::shared_ptr<Machine> Machine::borrow(const fs::path& root, std::shared_ptr<v
 }
 
 Machine::Machine(const fs::path& root, bool create) : root_(root), store_(root / kStoreFile, create) {
-    migrate_settings(store_);
-    migrate_fault_rules(store_);
-    migrate_drives(store_);
+    migrate_layers();
 }
 
 // The lender may be another build: its layers are checked here as well.
 Machine::Machine(const fs::path& root, std::shared_ptr<void> lent_store) : root_(root), store_(std::move(lent_store)) {
+    migrate_layers();
+}
+
+void Machine::migrate_layers() {
     migrate_settings(store_);
     migrate_fault_rules(store_);
     migrate_drives(store_);

@@ -76,6 +76,9 @@ public:
     ~Machine();
 
 private:
+    // Brings the machine's own tables (settings, fault rules, drives) up to date.
+    void migrate_layers();
+
     // Settings and fault rules, read on almost every call: kept in memory and
     // read again only once the store has changed.
     struct Snapshot;
