@@ -23,6 +23,9 @@ struct MemberInfo {
     size_t min_args = 0;  // arguments the caller must pass
     size_t max_args = 0;  // arguments the member takes at most (the rest are Empty)
     bool framed = false;  // runs the operation frame before its body
+    // The parameters' names in order, for messages: the min_args that must be
+    // passed, then those that may be left off. Empty when the class names none.
+    std::vector<std::string_view> params;
 };
 
 struct CallResult {

@@ -10,7 +10,12 @@ using frame::Build;
 
 namespace {
 
+constexpr std::string_view kMasterFrame[] = {"bkwebip", "bkpass", "webfiletype", "bkport"};
+constexpr std::string_view kControlledFrame[] = {"serverip", "serverpass"};
+
 std::vector<com::MemberInfo> build_members(Build build) {
+    const std::span<const std::string_view> frame_names =
+        build == Build::master ? std::span<const std::string_view>(kMasterFrame) : kControlledFrame;
     std::vector<com::MemberInfo> members;
     members.reserve(host_member_table().size());
     const Only skip = build == Build::master ? Only::controlled : Only::master;
@@ -23,6 +28,8 @@ std::vector<com::MemberInfo> build_members(Build build) {
         info.min_args = member.params.size();
         // Frame arguments may be left off: missing ones are Empty, so the call runs here.
         info.max_args = member.params.size() + (info.framed ? frame::frame_arg_count(build) : 0);
+        info.params = member.params;
+        if (info.framed) info.params.insert(info.params.end(), frame_names.begin(), frame_names.end());
         members.push_back(std::move(info));
     }
     return members;

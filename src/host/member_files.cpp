@@ -13,15 +13,6 @@ const Member* find_member(std::string_view name) {
     return nullptr;
 }
 
-std::string_view builds_text(Only only) {
-    switch (only) {
-        case Only::master: return "master";
-        case Only::controlled: return "controlled";
-        case Only::both: break;
-    }
-    return "both";
-}
-
 }  // namespace
 
 bool is_member(std::string_view name) { return find_member(name) != nullptr; }

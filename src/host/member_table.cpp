@@ -210,6 +210,15 @@ std::vector<Member> build() {
 
 }  // namespace
 
+std::string_view builds_text(Only only) {
+    switch (only) {
+        case Only::master: return "master";
+        case Only::controlled: return "controlled";
+        case Only::both: break;
+    }
+    return "both";
+}
+
 const std::vector<Member>& host_member_table() {
     static const std::vector<Member> members = build();
     return members;

@@ -21,4 +21,7 @@ struct Member {
 // Every member in type-library order; members present in one build only are marked.
 const std::vector<Member>& host_member_table();
 
+// "both", "master" or "controlled".
+std::string_view builds_text(Only only);
+
 }  // namespace vestra::host

@@ -11,10 +11,10 @@ public:
     std::string_view class_name() const override { return "sample"; }
     const std::vector<MemberInfo>& members() const override {
         static const std::vector<MemberInfo> list = {
-            {"Twice", MemberKind::method, 1, 1, false},
-            {"Fail", MemberKind::method, 0, 0, false},
-            {"Value", MemberKind::property_get, 0, 0, false},
-            {"Optional", MemberKind::method, 1, 3, false},
+            {"Twice", MemberKind::method, 1, 1, false, {}},
+            {"Fail", MemberKind::method, 0, 0, false, {}},
+            {"Value", MemberKind::property_get, 0, 0, false, {}},
+            {"Optional", MemberKind::method, 1, 3, false, {}},
         };
         return list;
     }

@@ -127,5 +127,38 @@ TEST_F(HostMd5, HostvalHasAFormPerBuild) {
     EXPECT_TRUE(base::to_text(m.value).ends_with("V2.00"));
 }
 
+// A wrong argument count names the member, what it takes and the parameters, so a
+// caller can mend the call without a manual: one member of each kind.
+TEST_F(HostMd5, WrongArgumentCountNamesTheParameters) {
+    auto controlled = make_host(Build::controlled);
+    const struct {
+        HostObject* object;
+        const char* member;
+        size_t given;
+        std::string says;
+    } cases[] = {
+        {host.get(), "createsite", 3,
+         "'createsite' takes 26 arguments (ifid, ftpid, ftpuser, password, idip, webport, domain, hostdomain, doc, "
+         "iisnum, maxnum, spacenum, path, iissapp, cpubfb, cputime, cpucs, log, servuftpnum, servupath, csnum, numid, "
+         "sdomain, usergroup, quota, webpage) and up to 4 frame arguments (bkwebip, bkpass, webfiletype, bkport); "
+         "3 were given"},
+        {controlled.get(), "iisstate", 5,
+         "'iisstate' takes 2 arguments (ifid, state) and up to 2 frame arguments (serverip, serverpass); 5 were given"},
+        {host.get(), "testconn", 5,
+         "'testconn' takes no arguments of its own and up to 4 frame arguments (bkwebip, bkpass, webfiletype, bkport); "
+         "5 were given"},
+        {host.get(), "username", 0, "'username' takes 1 argument (ifid); 0 were given"},
+        {host.get(), "MD5Update", 1, "'MD5Update' takes 2 arguments (InputLen, InputBuffer); 1 was given"},
+        {host.get(), "RegisterA", 1, "'RegisterA' takes 0 arguments; 1 was given"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Variant> args(c.given, Variant("1"));
+        const auto r = c.object->invoke(c.member, args);
+        ASSERT_FALSE(r.ok()) << c.member;
+        EXPECT_EQ(r.error->number(), base::errors::bad_param_count) << c.member;
+        EXPECT_EQ(r.error->description(), "Wrong number of arguments or invalid property assignment: " + c.says);
+    }
+}
+
 }  // namespace
 }  // namespace vestra::host

@@ -59,5 +59,39 @@ TEST(MemberFiles, VestractlWherePrintsTheFileOfAMember) {
     }
 }
 
+TEST(MemberFiles, VestractlHelpShowsHowEachBuildCallsAMember) {
+    const struct {
+        const char* member;
+        std::vector<std::string> lines;  // each found in the help
+        const char* absent;
+    } cases[] = {
+        {"CreateSite",
+         {"createsite: an operation (runs the frame first)\n",
+          "  vestractl vestra_m.host createsite ifid ftpid ftpuser password idip webport domain hostdomain doc iisnum "
+          "maxnum spacenum path iissapp cpubfb cputime cpucs log servuftpnum servupath csnum numid sdomain usergroup "
+          "quota webpage [bkwebip bkpass webfiletype bkport]\n",
+          "  vestractl vestra_c.host createsite ifid ftpid ftpuser password idip webport domain hostdomain doc iisnum "
+          "maxnum spacenum path iissapp cpubfb cputime cpucs log servuftpnum servupath csnum numid sdomain usergroup "
+          "quota webpage [serverip serverpass]\n",
+          "body: src/web/sites/provisioning/createsite.cpp\n"},
+         "helper"},
+        {"hostval",
+         {"hostval: a helper (no frame)\n", "  vestractl vestra_m.host hostval bkwebip webfiletype bkport\n",
+          "  vestractl vestra_c.host hostval\n"},
+         "[serverip"},
+        {"pingurl", {"  vestractl vestra_m.host pingurl url\n"}, "vestra_c.host"},
+        {"testconn", {"  vestractl vestra_c.host testconn [serverip serverpass]\n"}, "helper"},
+    };
+    for (const auto& c : cases) {
+        const testing::Finished help = testing::run_tool({VESTRA_BIN_DIR "/vestractl", "--help", c.member});
+        ASSERT_EQ(help.status, 0) << c.member << help.err;
+        for (const std::string& line : c.lines) EXPECT_NE(help.out.find(line), std::string::npos) << line << help.out;
+        EXPECT_EQ(help.out.find(c.absent), std::string::npos) << help.out;
+    }
+    const testing::Finished none = testing::run_tool({VESTRA_BIN_DIR "/vestractl", "--help", "nosuchmember"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+}
+
 }  // namespace
 }  // namespace vestra::host

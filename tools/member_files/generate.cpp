@@ -40,7 +40,11 @@ int main(int argc, char** argv) {
            "    static constexpr MemberFile files[] = {\n";
     for (const host::Member& member : host::host_member_table()) {
         const frame::Body* body = frame::find_body(member.name);
-        out << "        {" << literal(member.name) << ", " << literal(body ? body->file : "") << "},\n";
+        std::string params;
+        for (const std::string_view param : member.params) params += (params.empty() ? "" : " ") + std::string(param);
+        out << "        {" << literal(member.name) << ", " << literal(body ? body->file : "") << ", "
+            << literal(host::builds_text(member.only)) << ", "
+            << (member.framed == host::Framed::yes ? "true" : "false") << ", " << literal(params) << "},\n";
     }
     out << "    };\n"
            "    return files;\n"

@@ -13,6 +13,7 @@
 #include "platform/machine/machine.h"
 #include "platform/registry/class_registry.h"
 #include "tools/vestractl/member_files_table.h"
+#include "tools/vestractl/member_help.h"
 
 namespace {
 using namespace vestra;
@@ -21,6 +22,7 @@ const char* kUsage =
     "usage: vestractl [--events] <progid> <member> [arg ...]\n"
     "       vestractl --register <module.so>\n"
     "       vestractl --unregister <module.so>\n"
+    "       vestractl --help <member>\n"
     "       vestractl --where <member>\n"
     "       vestractl --members-md\n"
     "\n"
@@ -33,6 +35,9 @@ const char* kUsage =
     "                in argument texts a backslash is written \\\\, a CR \\r and a LF \\n\n"
     "  --register    call the module's DllRegisterServer (as regsvr32 does)\n"
     "  --unregister  call the module's DllUnregisterServer\n"
+    "  --help        print how to call a member of class host (any case): its parameters in\n"
+    "                order in each build, its results and the file of its body;\n"
+    "                docs/MEMBERS.md lists every member so\n"
     "  --where       print the file that holds the body of a member of class host (any case);\n"
     "                exit status 1 when there is no such member or it has no body yet\n"
     "  --members-md  print docs/MEMBERS.md: every member of both builds with its file\n";
@@ -76,12 +81,23 @@ std::string event_line(std::string_view name, const std::vector<base::Variant>& 
     return line;
 }
 
+int print_member_help(const char* name) {
+    const std::string help = tools::ctl::member_help(name);
+    if (help.empty()) {
+        write_to(stderr, {"no such member: ", name, "\n"});
+        return 1;
+    }
+    write_to(stdout, {help});
+    return 0;
+}
+
 int run(int argc, char** argv) {
     int at = 1;
-    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    if (argc < 2 || (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")))) {
         write_to(stdout, {kUsage});
         return argc < 2 ? 2 : 0;
     }
+    if (!std::strcmp(argv[1], "--help") && argc == 3) return print_member_help(argv[2]);
     if (!std::strcmp(argv[1], "--register") || !std::strcmp(argv[1], "--unregister")) {
         if (argc != 3) {
             write_to(stderr, {kUsage});

@@ -9,9 +9,13 @@ namespace vestra::tools::ctl {
 struct MemberFile {
     std::string_view name;
     std::string_view file;  // empty: no body yet
+    std::string_view builds;  // "both", "master" or "controlled"
+    bool framed;              // takes the frame arguments after its own
+    std::string_view params;  // its own parameters in order, joined by " "
 };
 
-// Every member of both builds, in type-library order.
+// Every member of both builds, in type-library order (a member whose form
+// differs between the builds has one row for each).
 std::span<const MemberFile> member_files();
 // docs/MEMBERS.md, line by line, line ends left out.
 std::span<const std::string_view> members_markdown_lines();

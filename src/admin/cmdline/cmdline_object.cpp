@@ -18,10 +18,10 @@ CmdlineObject::CmdlineObject(std::shared_ptr<platform::machine::Machine> machine
 
 const std::vector<MemberInfo>& CmdlineObject::members() const {
     static const std::vector<MemberInfo> list = {
-        {"CommandLine", MemberKind::property_put, 1, 1, false},
-        {"CommandLine", MemberKind::property_get, 0, 0, false},
-        {"Outputs", MemberKind::property_get, 0, 0, false},
-        {"ExecuteCommand", MemberKind::method, 0, 1, false},
+        {"CommandLine", MemberKind::property_put, 1, 1, false, {"CommandLine"}},
+        {"CommandLine", MemberKind::property_get, 0, 0, false, {}},
+        {"Outputs", MemberKind::property_get, 0, 0, false, {}},
+        {"ExecuteCommand", MemberKind::method, 0, 1, false, {"CommandLine"}},
     };
     return list;
 }

@@ -25,8 +25,8 @@ Instance& Instance::set(std::string_view name, Variant value) {
             return *this;
         }
     properties_.emplace_back(std::string(name), std::move(value));
-    members_.push_back({std::string(name), com::MemberKind::property_get, 0, 0, false});
-    members_.push_back({std::string(name), com::MemberKind::property_put, 1, 1, false});
+    members_.push_back({std::string(name), com::MemberKind::property_get, 0, 0, false, {}});
+    members_.push_back({std::string(name), com::MemberKind::property_put, 1, 1, false, {}});
     return *this;
 }
 

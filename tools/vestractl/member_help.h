@@ -1,0 +1,12 @@
+#pragma once
+// vestractl --help MEMBER: how to call one member of class host.
+#include <string>
+#include <string_view>
+
+namespace vestra::tools::ctl {
+
+// The call lines of each build, the member's results and the file of its body;
+// nothing when there is no member of that name (any case).
+std::string member_help(std::string_view name);
+
+}  // namespace vestra::tools::ctl
