@@ -25,7 +25,8 @@ protected:
         store_site(*controlled, "1", "C:\\www\\one");
         store_site(*controlled, "2", "C:\\www\\two");
         const Finished installed = run_tool({std::string(VESTRA_BIN_DIR) + "/vestra-machine", "archiver", "install",
-                                             (dir / "controlled" / "component").string()});
+                                             "C:\\vestra"},
+                                            env("controlled"));
         ASSERT_EQ(installed.status, 0) << installed.err;
     }
 

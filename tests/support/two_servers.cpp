@@ -36,16 +36,21 @@ std::vector<std::string> TwoServers::env(const std::string& side) const {
 }
 
 void TwoServers::install(const std::string& side, const std::string& module) {
-    const fs::path folder = dir / side / "component";
+    ASSERT_EQ(run_tool({kBin + "/vestra-machine", "init", (dir / side / "machine").string()}).status, 0);
+    // The component folder lies on the machine's drive, at C:\vestra, as an
+    // installer puts it; dir/SIDE/component leads there for the tests.
+    const fs::path folder = dir / side / "machine" / "drives" / "c" / "vestra";
     fs::create_directories(folder);
+    fs::create_directory_symlink(folder, dir / side / "component");
     // A link, not a copy: sanitizer builds of the module are large and many
     // of these fixtures run at once.
     const fs::path built = fs::path(VESTRA_COMPONENT_BUILD_DIR) / module;
     std::error_code linked;
     fs::create_hard_link(built, folder / module, linked);
     if (linked) fs::copy_file(built, folder / module);
-    ASSERT_EQ(run_tool({kBin + "/vestra-machine", "init", (dir / side / "machine").string()}).status, 0);
-    const Finished reg = run_tool({kBin + "/vestractl", "--register", (folder / module).string()}, env(side));
+    // Registered by the path the tests know it by.
+    const Finished reg =
+        run_tool({kBin + "/vestractl", "--register", (dir / side / "component" / module).string()}, env(side));
     ASSERT_EQ(reg.status, 0) << reg.err;
 }
 

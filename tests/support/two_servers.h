@@ -1,7 +1,7 @@
 #pragma once
 // A master and a controlled server on loopback, each an emulated machine with a
-// component folder holding a registered copy of its module; vestra-page serves
-// the controlled one. The panel's calls go through vestractl on the master.
+// component folder (C:\vestra, reached as dir/SIDE/component) holding a
+// registered copy of its module; vestra-page serves the controlled one. The panel's calls go through vestractl on the master.
 #include <gtest/gtest.h>
 
 #include <filesystem>

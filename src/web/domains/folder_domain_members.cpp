@@ -1,8 +1,6 @@
 // addfoldedomain, delfoldedomain, delfoldealldomain: host names mapped to
 // sub-folders of a site through SubDomain.ini and the service-wide filter.
 #include <algorithm>
-#include <cctype>
-#include <optional>
 
 #include "base/number.h"
 #include "base/pending_error.h"
@@ -12,6 +10,7 @@
 #include "web/domains/subdomain_map.h"
 #include "web/filters/filters.h"
 #include "frame/bodies.h"
+#include "frame/component_path.h"
 #include "web/sites/lookups.h"
 #include "web/sites/site_number.h"
 
@@ -20,8 +19,6 @@ namespace {
 
 using base::Variant;
 using frame::CallContext;
-
-namespace stdfs = std::filesystem;
 
 constexpr int32_t kFolderMissing = -601233;
 constexpr int32_t kMapMissing = -165323;
@@ -45,25 +42,6 @@ bool relative_folder_passes(std::string_view folder) {
     return true;
 }
 
-// The Windows path of a host folder that lies on one of the machine's drives;
-// nullopt for a folder elsewhere on the host.
-std::optional<std::string> windows_path_of(platform::machine::Machine& machine, const stdfs::path& host) {
-    std::error_code ec;
-    const stdfs::path folder = stdfs::weakly_canonical(host, ec);
-    if (ec) return std::nullopt;
-    for (char letter : machine.drives()) {
-        const stdfs::path drive = stdfs::weakly_canonical(machine.drive_folder(letter), ec);
-        if (ec) continue;
-        const stdfs::path relative = folder.lexically_relative(drive);
-        if (relative.empty() || *relative.begin() == "..") continue;
-        std::string path = std::string(1, static_cast<char>(std::toupper(letter))) + ":";
-        for (const auto& part : relative)
-            if (part != ".") path += "\\" + part.string();
-        return path.size() == 2 ? path + "\\" : path;
-    }
-    return std::nullopt;
-}
-
 Variant addfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Variant& idip, Variant& domain) {
     auto& machine = call.machine();
     base::PendingError error;
@@ -78,6 +56,8 @@ Variant addfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Varian
 
     SubDomainMap map(machine, call.component_folder());
     const bool first = !map.exists();
+    // The filter must be named as the web server finds it: asked before anything changes.
+    const std::string component = first ? frame::component_windows_path(call) : std::string();
     // Read before anything changes: a map that cannot be read is never rewritten
     // without its old lines. A last line without its line end is kept as a line of
     // its own rather than joined to the new one.
@@ -89,15 +69,12 @@ Variant addfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Varian
     error.attempt([&] { map.write(lines); });
     if (!first) return base::ok();
 
-    const stdfs::path isapi = call.component_folder() / "isapi";
-    const auto isapi_windows = windows_path_of(machine, isapi);
-    if (isapi_windows) {
-        // Read rights are all the filter needs; modify rights for everyone on the
-        // folder of a DLL that the web service loads would let anyone replace it.
-        std::vector<Variant> grant{Variant(*isapi_windows), Variant("Everyone"), Variant(int16_t{1})};
-        error.attempt([&] { call.nested("setiiscacls", grant); });
-    }
-    const std::string filter = isapi_windows ? *isapi_windows + "\\domain.dll" : (isapi / "domain.dll").string();
+    const std::string isapi = component + "\\isapi";
+    // Read rights are all the filter needs; modify rights for everyone on the
+    // folder of a DLL that the web service loads would let anyone replace it.
+    std::vector<Variant> grant{Variant(isapi), Variant("Everyone"), Variant(int16_t{1})};
+    error.attempt([&] { call.nested("setiiscacls", grant); });
+    const std::string filter = isapi + "\\domain.dll";
     error.attempt([&] { filters::add_service_filter(machine, Variant("domain"), Variant(filter)); });
     Variant result = base::ok();
     std::vector<Variant> restart{Variant(int16_t{1})};

@@ -1,6 +1,6 @@
 // seterr: the custom error pages of a site or one of its folders.
 #include "frame/bodies.h"
-#include "platform/fs/paths.h"
+#include "frame/component_path.h"
 #include "web/errors/error_pages.h"
 #include "web/settings_node/rules.h"
 #include "web/sites/lookups.h"
@@ -12,12 +12,9 @@ namespace {
 using base::Variant;
 using frame::CallContext;
 
-// The component folder's default pages, as a Windows path when the folder lies
-// on one of the machine's drives.
+// The component folder's default pages, as the web server finds them.
 std::string default_page_folder(CallContext& call) {
-    const auto folder = call.component_folder() / "siteerrorlist";
-    const auto windows = platform::fs::windows_path_of(call.machine(), folder);
-    return (windows ? *windows : folder.string()) + "\\";
+    return frame::component_windows_path(call) + "\\siteerrorlist\\";
 }
 
 // Custom pages are taken below the site root even for a folder's list.

@@ -47,4 +47,11 @@ platform::metabase::List error_rows(std::string_view default_folder, std::string
     return rows;
 }
 
+std::vector<std::string_view> default_page_names() {
+    std::vector<std::string_view> names;
+    for (const Row& row : kRows)
+        if (std::find(names.begin(), names.end(), row.default_page) == names.end()) names.push_back(row.default_page);
+    return names;
+}
+
 }  // namespace vestra::web::errors

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/metabase/metabase.h"
 
@@ -19,5 +20,8 @@ using GroupPages = std::array<std::string, kGroups.size()>;
 // The 38 rows. `default_folder` ends with "\"; a custom page is site root + "\" + name.
 platform::metabase::List error_rows(std::string_view default_folder, std::string_view site_root,
                                     const GroupPages& pages);
+
+// The names of the default pages, each once, in the order of the rows.
+std::vector<std::string_view> default_page_names();
 
 }  // namespace vestra::web::errors

@@ -17,7 +17,10 @@ class Domains : public SiteMachine {
 protected:
     void SetUp() override {
         SiteMachine::SetUp();
+        // Installed on the machine's drive: the filter is named by its Windows path.
+        component = win("C:\\vestra");
         std::filesystem::create_directories(component / "isapi");
+        host = make_host();
         ASSERT_EQ(create({{"ifid", "12"}}), "12");
     }
     metabase::List bindings(const std::string& number = "12") { return prop(site(number), "ServerBindings").list(); }
@@ -137,8 +140,7 @@ TEST_F(Domains, FirstMappingInstallsTheFilterAndRestarts) {
     EXPECT_EQ(add("blog", "blog.cn"), "1");
     EXPECT_EQ(map_bytes(), "12\t\tblog\t\tblog.cn\r\n");
     EXPECT_EQ(bindings(), (metabase::List{":80:bob.example.com", ":80:blog.cn"}));
-    EXPECT_EQ(prop("IIS://127.0.0.1/W3SVC/Filters/domain", "FilterPath").text(),
-              (component / "isapi" / "domain.dll").string());
+    EXPECT_EQ(prop("IIS://127.0.0.1/W3SVC/Filters/domain", "FilterPath").text(), "C:\\vestra\\isapi\\domain.dll");
     ASSERT_EQ(restarts_seen(1), 1u);
     EXPECT_EQ(platform::metabase::list_restarts(*machine)[0].kind, "restart");
 
@@ -219,22 +221,30 @@ TEST_F(Domains, Removals) {
     EXPECT_EQ(text_of(call("delfoldealldomain", {"12"})), "-165323");
 }
 
-// With the component folder on one of the machine's drives, the first mapping
-// grants Everyone read rights on its isapi folder and names the filter by its
-// Windows path.
-TEST_F(Domains, ComponentOnADriveGetsReadRightsForEveryone) {
-    const auto folder = win("C:\\vestra");
-    std::filesystem::create_directories(folder / "isapi");
-    auto on_drive = std::make_shared<host::HostObject>(frame::Build::master, folder, machine);
+// The first mapping grants Everyone read rights on the filter's folder.
+TEST_F(Domains, FirstMappingGivesEveryoneReadRightsOnTheFilterFolder) {
     std::filesystem::create_directories(win("C:\\www\\bob\\web\\a"));
     const size_t before = dacl_entries("C:\\vestra\\isapi");
-    std::vector<Variant> a{"12", "a", "", "a.cn"};
-    EXPECT_EQ(text_of(on_drive->invoke("addfoldedomain", a)), "1");
+    EXPECT_EQ(add("a", "a.cn"), "1");
     const auto dacl = platform::security::get_file_security(*machine, "C:\\vestra\\isapi");
     ASSERT_EQ(dacl.size(), before + 1);
     EXPECT_EQ(dacl.back().mask, 0x120089);
     EXPECT_EQ(dacl.back().sid, "S-1-1-0");
-    EXPECT_EQ(prop("IIS://127.0.0.1/W3SVC/Filters/domain", "FilterPath").text(), "C:\\vestra\\isapi\\domain.dll");
+}
+
+// A module loaded from elsewhere on the host could only name the filter by a host
+// path: the first mapping fails clearly before anything changes.
+TEST_F(Domains, FirstMappingFromAComponentOffTheDrivesChangesNothing) {
+    component = dir / "elsewhere";
+    std::filesystem::create_directories(component / "isapi");
+    host = make_host();
+    std::filesystem::create_directories(win("C:\\www\\bob\\web\\a"));
+    std::vector<Variant> a{"12", "a", "", "a.cn"};
+    const auto r = host->invoke("addfoldedomain", a);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error->description().find("lies on none of the machine's drives"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(component / "isapi" / "SubDomain.ini"));
+    EXPECT_EQ(bindings(), metabase::List{":80:bob.example.com"});
 }
 
 }  // namespace

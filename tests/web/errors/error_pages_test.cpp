@@ -27,7 +27,10 @@ protected:
     void SetUp() override {
         TempMachine::SetUp();
         add_site("7", "C:\\www\\a\\web");
-        folder = (component / "siteerrorlist").string() + "\\";
+        // Installed on the machine's drive, where the web server finds its pages.
+        component = win("C:\\vestra");
+        std::filesystem::create_directories(component);
+        host = make_host();
     }
     metabase::Node node(const std::string& path) { return metabase::bind(*machine, "IIS://127.0.0.1/W3SVC/" + path); }
     metabase::List rows(const std::string& path) { return node(path).get("HttpErrors").list(); }
@@ -46,7 +49,7 @@ protected:
         }
         return out;
     }
-    std::string folder;  // the default page folder, as the rows name it
+    const std::string folder = "C:\\vestra\\siteerrorlist\\";  // as the rows name it
 };
 
 TEST_F(ErrorPages, FiveEmptyArgumentsGiveTheDefaultPages) {
@@ -67,12 +70,23 @@ TEST_F(ErrorPages, AFolderListStillPointsBelowTheSiteRoot) {
     EXPECT_TRUE(rows("7/ROOT").empty());
 }
 
-TEST_F(ErrorPages, DefaultFolderOnADriveIsAWindowsPath) {
-    component = win("C:\\vestra");
+// A module loaded from elsewhere on the host has no path that the web server
+// could follow: a clear error, and the node keeps its list.
+TEST_F(ErrorPages, ComponentOffTheMachinesDrivesIsAClearError) {
+    EXPECT_EQ(seterr("", {Variant(""), Variant(""), Variant(""), Variant("404.htm"), Variant("")}), "1");
+    const metabase::List before = rows("7/ROOT");
+    component = dir / "elsewhere";
     std::filesystem::create_directories(component);
     host = make_host();
-    EXPECT_EQ(seterr("", {Variant(""), Variant(""), Variant(""), Variant(""), Variant("")}), "1");
-    EXPECT_EQ(rows("7/ROOT")[0], "400,0,FILE,C:\\vestra\\siteerrorlist\\400.htm");
+    std::vector<Variant> args(7, Variant(""));
+    args[0] = Variant("7");
+    const auto r = host->invoke("seterr", args);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error->number(), base::errors::path_not_found);
+    EXPECT_NE(r.error->description().find(component.string() + " lies on none of the machine's drives"),
+              std::string::npos)
+        << r.error->description();
+    EXPECT_EQ(rows("7/ROOT"), before);
 }
 
 TEST_F(ErrorPages, PagesThatLeaveTheRootOrBreakTheRowAreRefused) {

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "platform/fs/files.h"
+#include "platform/metabase/metabase.h"
+#include "platform/registry/class_registry.h"
+#include "support/child.h"
+#include "support/temp_machine.h"
+
+namespace vestra::testing {
+namespace {
+
+class ComponentCommand : public TempMachine {
+protected:
+    std::vector<std::string> env() const { return {"VESTRA_MACHINE=" + machine->root().string()}; }
+    Finished tool(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {VESTRA_BIN_DIR "/vestra-machine"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_tool(argv, env());
+    }
+    Finished master(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {VESTRA_BIN_DIR "/vestractl", "vestra_m.host"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_tool(argv, env());
+    }
+    bool file(const std::string& windows_path) { return platform::fs::file_exists(*machine, windows_path); }
+};
+
+// A fresh machine, the install command, and the panel's first calls: the site gets
+// the welcome template and its error rows name pages that are there.
+TEST_F(ComponentCommand, InstalledMasterServesCreatesiteAndSeterrWithWindowsPaths) {
+    const Finished installed = tool({"component", "install", "C:\\vestra"});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    EXPECT_EQ(installed.out, "C:\\vestra\n");
+    EXPECT_TRUE(file("C:\\vestra\\vestra_m.so"));
+    EXPECT_TRUE(file("C:\\vestra\\winrar\\WinRAR.exe"));
+    EXPECT_TRUE(file("C:\\vestra\\welcome\\default\\index.htm"));
+    const auto registered = platform::registry::find_class(*machine, "vestra_m.host");
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(registered->module_path, win("C:\\vestra\\vestra_m.so").string());
+
+    ASSERT_EQ(master({"creatsitepath", "C:\\www"}).out, "1\n");
+    const Finished created =
+        master({"createsite", "1", "1", "demo", "Site-Pa55", "", "", "demo.cn", "example.com", "", "100", "512", "50",
+                "C:\\www", "1", "", "", "", "1", "0", "", "4", "", "", "Users", "1", "default"});
+    ASSERT_EQ(created.out, "1\n") << created.err;
+    EXPECT_TRUE(file("C:\\www\\demo\\web\\index.htm"));
+
+    const Finished set = master({"seterr", "1", "", "", "", "", "", ""});
+    ASSERT_EQ(set.out, "1\n") << set.err;
+    const auto rows = platform::metabase::bind(*machine, "IIS://127.0.0.1/W3SVC/1/ROOT").get("HttpErrors").list();
+    ASSERT_EQ(rows.size(), 38u);
+    EXPECT_EQ(rows[0], "400,0,FILE,C:\\vestra\\siteerrorlist\\400.htm");
+    for (const std::string& row : rows) {
+        const std::string page = row.substr(row.find(",FILE,") + 6);
+        EXPECT_TRUE(file(page)) << page;
+        EXPECT_NE(platform::fs::read_file(*machine, page).find("<title>HTTP " + row.substr(0, 3)), std::string::npos)
+            << page;
+    }
+}
+
+TEST_F(ComponentCommand, ControlledFolderHoldsItsSiteFolderAndTheSetupTool) {
+    const Finished installed = tool({"component", "install", "c:/Vestra C", "--build", "controlled"});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    EXPECT_TRUE(file("C:\\Vestra C\\vestra_c.so"));
+    EXPECT_TRUE(platform::fs::folder_exists(*machine, "C:\\Vestra C\\web"));
+    EXPECT_TRUE(file("C:\\Vestra C\\agentcfg"));
+    EXPECT_TRUE(file("C:\\Vestra C\\siteerrorlist\\500-12.htm"));
+    EXPECT_FALSE(file("C:\\Vestra C\\vestra_m.so"));
+    const auto registered = platform::registry::find_class(*machine, "vestra_c.host");
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(registered->module_path, win("C:\\Vestra C\\vestra_c.so").string());
+    EXPECT_FALSE(platform::registry::find_class(*machine, "vestra_m.host"));
+}
+
+// A folder that is no Windows path of the machine is refused: nothing is made,
+// least of all a folder of that name where the caller stands.
+TEST_F(ComponentCommand, FoldersOffTheMachineAreRefused) {
+    const std::vector<std::string> refused = {"vestra", "C:", "C:vestra", "\\\\server\\share\\vestra",
+                                              "/tmp/vestra", "Q:\\vestra", "", "C:\\..\\.."};
+    for (const std::string& folder : refused) {
+        for (const auto& args : std::vector<std::vector<std::string>>{{"component", "install", folder},
+                                                                      {"archiver", "install", folder}}) {
+            const Finished f = tool(args);
+            EXPECT_EQ(f.status, 2) << args[0] << " '" << folder << "' " << f.err;
+            if (!folder.empty() && folder[0] != '/')
+                EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / folder)) << folder;
+        }
+    }
+    EXPECT_FALSE(platform::registry::find_class(*machine, "vestra_m.host"));
+    const Finished wrong_build = tool({"component", "install", "C:\\vestra", "--build", "both"});
+    EXPECT_EQ(wrong_build.status, 2);
+    EXPECT_FALSE(platform::fs::folder_exists(*machine, "C:\\vestra"));
+}
+
+TEST_F(ComponentCommand, ArchiverGoesIntoTheMachinesFolder) {
+    const Finished f = tool({"archiver", "install", "C:\\vestra"});
+    ASSERT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(f.out, "C:\\vestra\\winrar\\WinRAR.exe\n");
+    EXPECT_TRUE(file("C:\\vestra\\winrar\\WinRAR.exe"));
+}
+
+}  // namespace
+}  // namespace vestra::testing
