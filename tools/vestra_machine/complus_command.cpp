@@ -2,6 +2,8 @@
 // role that an installer makes, and shows the catalog with the users of each role.
 #include <iostream>
 
+#include "base/ascii.h"
+#include "base/error.h"
 #include "platform/complus/catalog.h"
 #include "tools/vestra_machine/command.h"
 
@@ -12,7 +14,8 @@ using platform::complus::Catalog;
 using platform::complus::Collection;
 
 constexpr const char* kUsage =
-    "usage: vestra-machine complus [app KEY NAME | component APP-KEY CLSID [PROGID] | role APP-KEY NAME]\n";
+    "usage: vestra-machine complus [app KEY NAME | component APP CLSID [PROGID] | role APP NAME]\n"
+    "       (APP: the application's key or its name)\n";
 
 Collection populated(Collection collection) {
     collection.populate();
@@ -45,6 +48,21 @@ void add(Collection collection, const std::vector<std::pair<const char*, std::st
     collection.save_changes();
 }
 
+// The key of the application named by `app`: its key, else its name as `complus`
+// shows it (any case). Raises when none or more than one is named so.
+std::string application_key(Collection applications, const std::string& app) {
+    applications.populate();
+    std::vector<std::string> named;
+    for (const auto& item : applications.items()) {
+        if (item.key() == app) return app;
+        if (base::equal_ignoring_case(item.name(), app)) named.push_back(item.key());
+    }
+    if (named.size() == 1) return named[0];
+    throw base::Error(base::errors::invalid_argument,
+                      named.empty() ? "no COM+ application has the key or name '" + app + "'"
+                                    : "more than one COM+ application is named '" + app + "'; give its key");
+}
+
 int complus(const std::vector<std::string>& args) {
     auto machine = platform::machine::Machine::open_default();
     Catalog catalog(*machine);
@@ -56,10 +74,10 @@ int complus(const std::vector<std::string>& args) {
     if (args[0] == "app" && args.size() == 3) {
         add(applications, {{"ID", args[1]}, {"Name", args[2]}});
     } else if (args[0] == "component" && (args.size() == 3 || args.size() == 4)) {
-        add(applications.get_collection("Components", args[1]),
+        add(applications.get_collection("Components", application_key(applications, args[1])),
             {{"CLSID", args[2]}, {"ProgID", args.size() == 4 ? args[3] : ""}});
     } else if (args[0] == "role" && args.size() == 3) {
-        add(applications.get_collection("Roles", args[1]), {{"Name", args[2]}});
+        add(applications.get_collection("Roles", application_key(applications, args[1])), {{"Name", args[2]}});
     } else {
         std::cerr << kUsage;
         return 2;
@@ -71,8 +89,8 @@ const CommandRegistrar registrar{
     {"complus",
      "  complus                      show the COM+ applications: components, their roles, roles and their users\n"
      "  complus app KEY NAME         add an application (KEY its catalog key, \"{...}\")\n"
-     "  complus component APP CLSID [PROGID]  add a component to application APP\n"
-     "  complus role APP NAME        add a role to application APP",
+     "  complus component APP CLSID [PROGID]  add a component to application APP (its key or name)\n"
+     "  complus role APP NAME        add a role to application APP (its key or name)",
      &complus}};
 
 }  // namespace

@@ -28,13 +28,13 @@ std::vector<std::string_view> words_of(std::string_view line) {
     return words;
 }
 
+}  // namespace
+
 bool is_address(std::string_view word) {
     const std::string text(word);
     unsigned char buffer[sizeof(in6_addr)];
     return inet_pton(AF_INET, text.c_str(), buffer) == 1 || inet_pton(AF_INET6, text.c_str(), buffer) == 1;
 }
-
-}  // namespace
 
 const std::string_view kDefaultHostsText =
     "# Names this machine resolves before it asks its DNS servers: one line each,\r\n"

@@ -9,6 +9,9 @@
 
 namespace vestra::platform::inet {
 
+// Whether the text is an IPv4 or IPv6 address.
+bool is_address(std::string_view word);
+
 // The address of the first line of a hosts file text that names `host_name`
 // (names match without regard to case); nullopt when none does. A line is an
 // IPv4 or IPv6 address and its names, separated by blanks or tabs; "#" starts a
