@@ -1,32 +1,34 @@
 #!/usr/bin/env bash
 # The main job on loopback: a master and a controlled server, each an emulated
-# machine with its component folder; vestra-page in front of the controlled one;
-# the panel's calls on the master forwarded to it and answered.
+# machine with its component folder C:\vestra; vestra-page in front of the
+# controlled one; the panel's calls on the master forwarded to it and answered.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-BUILD_DIR=build scripts/build.sh >/dev/null
+# Only what the demo runs: no tests, benchmarks or setup tool.
+BUILD_DIR=build scripts/build.sh vestractl vestra-page vestra-machine vestra_m vestra_c >/dev/null
 bin=$PWD/build/bin
 work=$(mktemp -d /tmp/vestra-demo-XXXXXX)
 page_pid=""
 cleanup() { [ -n "$page_pid" ] && kill "$page_pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
-install_side() {  # side module
-  mkdir -p "$work/$1/component"
-  cp "build/component/$2" "$work/$1/component/"
+# A machine per side, and the component installed on its drive C as an installer
+# does: module registered, default error pages, welcome template, archiver.
+install_side() {  # side build
   "$bin/vestra-machine" init "$work/$1/machine" >/dev/null
-  VESTRA_MACHINE="$work/$1/machine" "$bin/vestractl" --register "$work/$1/component/$2"
+  VESTRA_MACHINE="$work/$1/machine" "$bin/vestra-machine" component install 'C:\vestra' --build "$2" >/dev/null
 }
-install_side master vestra_m.so
-install_side controlled vestra_c.so
+install_side master master
+# The setup tool is not built for the demo: its note is left out.
+install_side controlled controlled 2> >(grep -v 'setup tool is not built' >&2)
 master() { VESTRA_MACHINE="$work/master/machine" "$bin/vestractl" "$@"; }
 
 password="demo-password"
 salt=$(cat build/generated/access_salt.txt)
 # The access file as the setup tool writes it: no master-address restriction.
 digest=$(master vestra_m.host Md5_String_Calc "$salt$password")
-printf '&%s&All_IP' "$digest" > "$work/controlled/component/pi_config.ini"
+printf '&%s&All_IP' "$digest" > "$work/controlled/machine/drives/c/vestra/pi_config.ini"
 
 VESTRA_MACHINE="$work/controlled/machine" "$bin/vestra-page" --listen 127.0.0.1:0 > "$work/page.out" &
 page_pid=$!

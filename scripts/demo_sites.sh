@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Sites end to end: createsite through the master makes a site on the controlled
 # server (shown: site node, bindings, folders, account, FTP folder), AddDomain
-# adds a host name, deletesite takes it all away again.
+# adds a host name, a file with "_" in its name is written, packed and unpacked,
+# deletesite takes it all away again.
 #
 # Usage: scripts/demo_sites.sh WORK PORT PASSWORD
-#   WORK holds master/{machine,component} and controlled/{machine,component} as
-#   scripts/demo.sh makes them (vestra_m and vestra_c registered, the controlled
-#   access file written for PASSWORD), and vestra-page serves the controlled
-#   machine on 127.0.0.1:PORT. scripts/demo.sh runs it at its end.
+#   WORK holds master/machine and controlled/machine as scripts/demo.sh makes
+#   them (each with its component installed in C:\vestra and registered, the
+#   controlled access file written for PASSWORD), and vestra-page serves the
+#   controlled machine on 127.0.0.1:PORT. scripts/demo.sh runs it at its end.
 # Environment: BUILD_DIR (default build) names the build whose bin/ is used.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$PWD/${BUILD_DIR:-build}/bin
 if [ $# -ne 3 ]; then
-  sed -n '2,11p' "$0" >&2
+  sed -n '2,12p' "$0" >&2
   exit 2
 fi
 work=$1 port=$2 password=$3
@@ -24,10 +25,6 @@ remote() { local member=$1; shift; VESTRA_MACHINE="$work/master/machine" "$bin/v
 on_controlled() { VESTRA_MACHINE="$work/controlled/machine" "$bin/vestra-machine" "$@"; }
 title() { printf '\n== %s\n' "$1"; }
 www="$work/controlled/machine/drives/c/www"
-
-# A welcome template in the controlled component folder.
-mkdir -p "$work/controlled/component/welcome/default"
-printf '<html><body>Welcome to your new site</body></html>\n' > "$work/controlled/component/welcome/default/index.htm"
 
 title "master creatsitepath C:\\www -> controlled"
 remote creatsitepath 'C:\www'
@@ -58,6 +55,17 @@ title "master AddDomain 1 blog.demo.cn -> controlled"
 remote AddDomain 1 '' '' blog.demo.cn
 title "master listalldomain 1 -> controlled"
 remote listalldomain 1 1
+
+title "master: a file with \"_\" in its name written, packed and unpacked -> controlled"
+remote sitecreatefolder 1 box
+remote sitecreatefiles 1 'box\read_me.txt'
+remote sitefilesedit 1 'box\read_me.txt' 'Written through the master.'
+remote filearar 1 'box_1.zip' box 0
+remote filexrar 1 'box_1.zip' unpacked 0
+title "controlled: the site's files (C:\\www\\demo\\web)"
+(cd "$www/demo/web" && find . -type f | sort)
+title "master sitefileslist 1 unpacked\\box\\read_me.txt -> controlled"
+remote sitefileslist 1 'unpacked\box\read_me.txt'
 
 title "master deletesite 1 (with its files) -> controlled"
 # ifid ftpid iissapp servuftpnum servupath delfilenum sdomain quota
