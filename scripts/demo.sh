@@ -5,9 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-# Only what the demo runs: no tests, benchmarks or setup tool.
-BUILD_DIR=build scripts/build.sh vestractl vestra-page vestra-machine vestra_m vestra_c >/dev/null
-bin=$PWD/build/bin
+# Only what the demo runs: no tests, benchmarks or setup tool. BUILD_DIR (default
+# build) names the build folder.
+export BUILD_DIR=${BUILD_DIR:-build}
+scripts/build.sh vestractl vestra-page vestra-machine vestra_m vestra_c >/dev/null
+bin=$PWD/$BUILD_DIR/bin
 work=$(mktemp -d /tmp/vestra-demo-XXXXXX)
 page_pid=""
 cleanup() { [ -n "$page_pid" ] && kill "$page_pid" 2>/dev/null; rm -rf "$work"; }
@@ -25,7 +27,7 @@ install_side controlled controlled 2> >(grep -v 'setup tool is not built' >&2)
 master() { VESTRA_MACHINE="$work/master/machine" "$bin/vestractl" "$@"; }
 
 password="demo-password"
-salt=$(cat build/generated/access_salt.txt)
+salt=$(cat "$BUILD_DIR/generated/access_salt.txt")
 # The access file as the setup tool writes it: no master-address restriction.
 digest=$(master vestra_m.host Md5_String_Calc "$salt$password")
 printf '&%s&All_IP' "$digest" > "$work/controlled/machine/drives/c/vestra/pi_config.ini"

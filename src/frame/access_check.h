@@ -6,13 +6,16 @@
 
 #include "base/variant.h"
 #include "frame/access_file.h"
+#include "frame/result_codes.h"
 #include "frame/session.h"
 
 namespace vestra::frame {
 
-inline constexpr int32_t kAccessFileMissing = -191092;
-inline constexpr int32_t kAccessDigestWrong = -191083;
-inline constexpr int32_t kMasterAddressRefused = -191085;
+inline constexpr ResultCode kAccessFileMissing{-191092, "the access file pi_config.ini is missing"};
+inline constexpr ResultCode kAccessDigestWrong{-191083, "the access password's digest is not the one of the access file"};
+inline constexpr ResultCode kMasterAddressRefused{-191085, "the master's address is not the one the access file allows"};
+// The codes every operation on a controlled server may answer instead of its own.
+inline constexpr ResultCode kAccessCheckCodes[] = {kAccessFileMissing, kAccessDigestWrong, kMasterAddressRefused};
 
 // nullopt when the call may run; otherwise the refusing result code. A file too
 // short to check raises an error.

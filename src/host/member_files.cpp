@@ -1,7 +1,9 @@
 #include "host/member_files.h"
 
 #include "base/ascii.h"
+#include "frame/access_check.h"
 #include "frame/bodies.h"
+#include "frame/result_codes.h"
 #include "host/member_table.h"
 
 namespace vestra::host {
@@ -25,19 +27,41 @@ std::optional<std::string_view> member_file(std::string_view name) {
     return body->file;
 }
 
+std::string results_text(std::string_view member, std::string_view between) {
+    std::string text;
+    for (const frame::ResultCode& code : frame::member_results(member))
+        text += (text.empty() ? "" : std::string(between)) + std::to_string(code.value) + " " + std::string(code.meaning);
+    return text;
+}
+
 std::string members_markdown() {
     std::string text =
         "# Members of class host\n"
         "\n"
-        "Every member of both builds in type-library order, with the file of its body.\n"
+        "Every member of both builds in type-library order: its own parameters in order,\n"
+        "the result codes it answers with, and the file of its body. An operation (frame:\n"
+        "yes) takes the frame arguments after its own: `bkwebip bkpass webfiletype bkport`\n"
+        "on the master (`bkwebip` empty or left off: it runs on the master itself),\n"
+        "`serverip serverpass` on a controlled server, where the access check may answer\n"
+        "instead:\n\n";
+    for (const frame::ResultCode& code : frame::kAccessCheckCodes)
+        text += "- " + std::to_string(code.value) + " " + std::string(code.meaning) + "\n";
+    text +=
+        "\nA local run answers 1 when done unless its results say otherwise; a forwarded\n"
+        "one answers the controlled server's result as text.\n"
+        "`vestractl --help MEMBER` prints the same for one member.\n"
         "Generated: `build/bin/vestractl --members-md > docs/MEMBERS.md` (a test fails\n"
         "when this list and the registered bodies differ).\n"
         "\n"
-        "| Member | Builds | File |\n"
-        "|---|---|---|\n";
+        "| Member | Builds | Frame | Parameters | Result codes | File |\n"
+        "|---|---|---|---|---|---|\n";
     for (const Member& member : host_member_table()) {
         const frame::Body* body = frame::find_body(member.name);
+        std::string params;
+        for (const std::string_view param : member.params) params += (params.empty() ? "" : ", ") + std::string(param);
         text += "| " + std::string(member.name) + " | " + std::string(builds_text(member.only)) + " | " +
+                (member.framed == Framed::yes ? "yes" : "no") + " | " + params + " | " +
+                results_text(member.name, "; ") + " | " +
                 (body ? std::string(body->file) : std::string("no body yet")) + " |\n";
     }
     return text;

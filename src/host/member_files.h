@@ -12,7 +12,11 @@ std::optional<std::string_view> member_file(std::string_view name);
 // Whether class `host` has a member of that name (any case).
 bool is_member(std::string_view name);
 
-// docs/MEMBERS.md: every member of both builds in type-library order with its file.
+// The result codes of a member with their meanings, joined by `between`.
+std::string results_text(std::string_view member, std::string_view between);
+
+// docs/MEMBERS.md: every member of both builds in type-library order with its
+// parameters, result codes and file.
 std::string members_markdown();
 
 }  // namespace vestra::host

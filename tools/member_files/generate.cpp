@@ -12,10 +12,14 @@
 
 namespace {
 
-// A C++ string literal of one line of text (names, paths, table rows).
+// A C++ string literal of a text (names, paths, table rows, result lines).
 std::string literal(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
@@ -44,7 +48,8 @@ int main(int argc, char** argv) {
         for (const std::string_view param : member.params) params += (params.empty() ? "" : " ") + std::string(param);
         out << "        {" << literal(member.name) << ", " << literal(body ? body->file : "") << ", "
             << literal(host::builds_text(member.only)) << ", "
-            << (member.framed == host::Framed::yes ? "true" : "false") << ", " << literal(params) << "},\n";
+            << (member.framed == host::Framed::yes ? "true" : "false") << ", " << literal(params) << ", "
+            << literal(host::results_text(member.name, "\n")) << "},\n";
     }
     out << "    };\n"
            "    return files;\n"

@@ -12,6 +12,7 @@ struct MemberFile {
     std::string_view builds;  // "both", "master" or "controlled"
     bool framed;              // takes the frame arguments after its own
     std::string_view params;  // its own parameters in order, joined by " "
+    std::string_view results; // "CODE meaning" for each result code, joined by line ends
 };
 
 // Every member of both builds, in type-library order (a member whose form
