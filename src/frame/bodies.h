@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/call_context.h"
+#include "frame/result_codes.h"
 
 namespace vestra::frame {
 

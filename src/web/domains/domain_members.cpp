@@ -6,6 +6,7 @@
 #include "platform/metabase/metabase.h"
 #include "web/domains/bindings.h"
 #include "frame/bodies.h"
+#include "web/sites/result_codes.h"
 #include "web/sites/name_checks.h"
 #include "web/sites/site_number.h"
 
@@ -16,9 +17,9 @@ namespace metabase = platform::metabase;
 using base::Variant;
 using frame::CallContext;
 
-constexpr int32_t kListMissing = -701100;
-constexpr int32_t kSiteMissing = -601100;
-constexpr int32_t kBindingExists = -601101;
+constexpr frame::ResultCode kListMissing{-701100, "the site is missing"};
+using sites::kSiteMissing;
+constexpr frame::ResultCode kBindingExists{-601101, "the site already has this binding"};
 
 // The site node bound by its path; nullopt when it does not bind.
 std::optional<metabase::Node> site_node(CallContext& call, const Variant& ifid) {
@@ -115,5 +116,9 @@ VESTRA_BODY(listdomain);
 VESTRA_BODY(listalldomain);
 VESTRA_BODY(AddDomain);
 VESTRA_BODY(deldomain);
+VESTRA_RESULTS(listdomain, kListMissing);
+VESTRA_RESULTS(listalldomain, kListMissing);
+VESTRA_RESULTS(AddDomain, sites::kBadName, kSiteMissing, kBindingExists);
+VESTRA_RESULTS(deldomain, kSiteMissing);
 
 }  // namespace vestra::web::domains

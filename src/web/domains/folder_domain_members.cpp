@@ -10,8 +10,10 @@
 #include "web/domains/subdomain_map.h"
 #include "web/filters/filters.h"
 #include "frame/bodies.h"
+#include "web/sites/result_codes.h"
 #include "frame/component_path.h"
 #include "web/sites/lookups.h"
+#include "web/sites/name_checks.h"
 #include "web/sites/site_number.h"
 
 namespace vestra::web::domains {
@@ -20,8 +22,8 @@ namespace {
 using base::Variant;
 using frame::CallContext;
 
-constexpr int32_t kFolderMissing = -601233;
-constexpr int32_t kMapMissing = -165323;
+constexpr frame::ResultCode kFolderMissing{-601233, "the sub-folder does not exist below the site root"};
+constexpr frame::ResultCode kMapMissing{-165323, "SubDomain.ini does not exist"};
 
 // The site number as map lines hold it.
 std::string site_text(const Variant& ifid) {
@@ -115,5 +117,9 @@ Variant delfoldealldomain(CallContext& call, Variant& ifid) {
 VESTRA_BODY(addfoldedomain);
 VESTRA_BODY(delfoldedomain);
 VESTRA_BODY(delfoldealldomain);
+// The nested AddDomain, deldomain and iisreboot answer with their own codes too.
+VESTRA_RESULTS(addfoldedomain, kFolderMissing, sites::kBadName, sites::kSiteMissing, sites::kResetProgramMissing);
+VESTRA_RESULTS(delfoldedomain, kMapMissing, sites::kSiteMissing);
+VESTRA_RESULTS(delfoldealldomain, kMapMissing);
 
 }  // namespace vestra::web::domains

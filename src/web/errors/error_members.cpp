@@ -42,5 +42,6 @@ Variant seterr(CallContext& call, Variant& ifid, Variant& dirname, Variant& err4
 }  // namespace
 
 VESTRA_BODY(seterr);
+VESTRA_RESULTS(seterr, sites::kBadName, settings_node::rules::kSeterrNodeFailed);
 
 }  // namespace vestra::web::errors

@@ -2,11 +2,12 @@
 #include <string_view>
 
 #include "base/pending_error.h"
+#include "frame/result_codes.h"
 #include "platform/metabase/metabase.h"
 
 namespace vestra::web::filters {
 
-inline constexpr int32_t kFilterListed = -211235;
+inline constexpr frame::ResultCode kFilterListed{-211235, "the filter name is already in FilterLoadOrder"};
 
 // Lists the new filter last on `filters`, then makes its node with the DLL path.
 // Each step is passed over into `error` when it fails.

@@ -48,5 +48,6 @@ Variant siteisapiadd(frame::CallContext& call, Variant& isapiname, Variant& isap
 
 VESTRA_BODY(createiisisapi);
 VESTRA_BODY(siteisapiadd);
+VESTRA_RESULTS(siteisapiadd, kFilterListed);
 
 }  // namespace vestra::web::filters

@@ -14,8 +14,8 @@ using frame::CallContext;
 using platform::metabase::bind;
 using platform::metabase::Node;
 
-constexpr int32_t kNoFiltersNode = -701100;
-constexpr int32_t kFilterNotListed = -233235;
+constexpr frame::ResultCode kNoFiltersNode{-701100, "the site's filters node is missing"};
+constexpr frame::ResultCode kFilterNotListed{-233235, "the filter name is not in the site's FilterLoadOrder"};
 
 // The site's filters node, or nothing when the site has none.
 std::optional<Node> site_filters(CallContext& call, base::PendingError& error, const Variant& ifid) {
@@ -81,5 +81,7 @@ Variant isapidel(CallContext& call, Variant& ifid, Variant& isapiname) {
 
 VESTRA_BODY(isapiadd);
 VESTRA_BODY(isapidel);
+VESTRA_RESULTS(isapiadd, kNoFiltersNode, kFilterListed);
+VESTRA_RESULTS(isapidel, kNoFiltersNode, kFilterNotListed);
 
 }  // namespace vestra::web::filters

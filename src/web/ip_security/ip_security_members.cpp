@@ -12,7 +12,7 @@ using frame::CallContext;
 using platform::metabase::IpSecurity;
 using platform::metabase::List;
 
-constexpr int32_t kWriteFailed = -328525;
+constexpr frame::ResultCode kWriteFailed{-328525, "writing the IP restrictions failed"};
 
 // Addresses as items; a text without "|" is one address, the empty text none.
 List addresses(const std::string& ip) {
@@ -49,5 +49,6 @@ Variant hostipsec(CallContext& call, Variant& ifid, Variant& dirname, Variant& I
 }  // namespace
 
 VESTRA_BODY(hostipsec);
+VESTRA_RESULTS(hostipsec, settings_node::rules::kSiteMissing, kWriteFailed);
 
 }  // namespace vestra::web::ip_security

@@ -18,9 +18,9 @@ using platform::metabase::MimeEntry;
 using platform::metabase::MimeMap;
 using platform::metabase::Node;
 
-constexpr int32_t kPresent = -388789;
-constexpr int32_t kAbsent = -388599;
-constexpr int32_t kWriteFailed = -388565;
+constexpr frame::ResultCode kPresent{-388789, "the extension is already in the MIME map"};
+constexpr frame::ResultCode kAbsent{-388599, "the extension is not in the MIME map"};
+constexpr frame::ResultCode kWriteFailed{-388565, "writing the MIME map failed"};
 
 MimeMap read_map(Node& node) { return node.get_ex("MimeMap").mime_map(); }
 
@@ -86,5 +86,7 @@ Variant delhostmime(CallContext& call, Variant& ifid, Variant& dirname, Variant&
 
 VESTRA_BODY(addhostmime);
 VESTRA_BODY(delhostmime);
+VESTRA_RESULTS(addhostmime, settings_node::rules::kSiteMissing, kPresent, kWriteFailed);
+VESTRA_RESULTS(delhostmime, settings_node::rules::kSiteMissing, kAbsent, kWriteFailed);
 
 }  // namespace vestra::web::mime

@@ -9,8 +9,8 @@
 namespace vestra::web::permissions {
 namespace {
 
-constexpr int32_t kCannotRead = -156230;
-constexpr int32_t kNoEntryOfAccount = -156250;
+constexpr frame::ResultCode kCannotRead{-156230, "the folder's permissions cannot be read or written"};
+constexpr frame::ResultCode kNoEntryOfAccount{-156250, "the folder has no entry of that account to change"};
 
 // ComputerName: the empty text when it cannot be read.
 Variant computer_name(CallContext& call) {
@@ -65,5 +65,7 @@ Variant usermlcacls(CallContext& call, Variant& path, Variant& ftpuser, Variant&
 
 VESTRA_BODY(setiiscacls);
 VESTRA_BODY(usermlcacls);
+VESTRA_RESULTS(setiiscacls, kCannotRead);
+VESTRA_RESULTS(usermlcacls, kCannotRead, kNoEntryOfAccount);
 
 }  // namespace vestra::web::permissions

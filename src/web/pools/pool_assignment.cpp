@@ -22,5 +22,6 @@ Variant iisapp(CallContext& call, Variant& ifid, Variant& dirname, Variant& iiss
 }  // namespace
 
 VESTRA_BODY(iisapp);
+VESTRA_RESULTS(iisapp, settings_node::rules::kSiteMissing);
 
 }  // namespace vestra::web::pools

@@ -14,7 +14,7 @@ using frame::CallContext;
 using platform::metabase::bind;
 using platform::metabase::Node;
 
-constexpr int32_t kRecyclePoolMissing = -101205;
+constexpr frame::ResultCode kRecyclePoolMissing{-101205, "the application pool is missing"};
 
 // The pool node, or nothing when the name binds no pool.
 std::optional<Node> bind_pool(CallContext& call, base::PendingError& error, const Variant& appname) {
@@ -58,5 +58,8 @@ Variant appretime(CallContext& call, Variant& appname, Variant& retime) {
 VESTRA_BODY(iisappstate);
 VESTRA_BODY(iisapprecycle);
 VESTRA_BODY(appretime);
+VESTRA_RESULTS(iisappstate, kPoolMissing);
+VESTRA_RESULTS(iisapprecycle, kRecyclePoolMissing);
+VESTRA_RESULTS(appretime, kPoolMissing);
 
 }  // namespace vestra::web::pools

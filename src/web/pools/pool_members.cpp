@@ -13,8 +13,8 @@ using frame::CallContext;
 using platform::metabase::bind;
 using platform::metabase::Node;
 
-constexpr int32_t kPoolExists = -101201;
-constexpr int32_t kPoolDeleteFailed = -101202;
+constexpr frame::ResultCode kPoolExists{-101201, "an application pool of that name exists"};
+constexpr frame::ResultCode kPoolDeleteFailed{-101202, "deleting the application pool failed"};
 
 Variant creatiisapp(CallContext& call, Variant& appname, Variant& cpubfb, Variant& cputime, Variant& cpucs,
                     Variant& apptype, Variant& ftpuser, Variant& password) {
@@ -62,5 +62,8 @@ Variant deliisapp(CallContext& call, Variant& appname) {
 VESTRA_BODY(creatiisapp);
 VESTRA_BODY(editiisapp);
 VESTRA_BODY(deliisapp);
+VESTRA_RESULTS(creatiisapp, kPoolExists);
+VESTRA_RESULTS(editiisapp, kPoolMissing);
+VESTRA_RESULTS(deliisapp, kPoolMissing, kPoolDeleteFailed);
 
 }  // namespace vestra::web::pools

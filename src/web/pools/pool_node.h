@@ -6,12 +6,13 @@
 #include <string_view>
 
 #include "base/variant.h"
+#include "frame/result_codes.h"
 
 namespace vestra::web::pools {
 
 inline constexpr std::string_view kAppPools = "IIS://127.0.0.1/W3SVC/AppPools";
 // The pool operations' code for a pool that does not exist.
-inline constexpr int32_t kPoolMissing = -101203;
+inline constexpr frame::ResultCode kPoolMissing{-101203, "the application pool is missing"};
 
 // The pool name when it is one metabase path segment: not empty, not "." or
 // "..", no "/", "\" or control character. Anything else names no pool, so a

@@ -17,9 +17,9 @@ using base::Variant;
 using frame::CallContext;
 using platform::metabase::List;
 
-constexpr int32_t kFrameworkMissing = -919125;
-constexpr int32_t kNetstateWriteFailed = -910125;
-constexpr int32_t kSetaegisWriteFailed = -968525;
+constexpr frame::ResultCode kFrameworkMissing{-919125, "the framework folder of netver is missing (or netver leaves its folder)"};
+constexpr frame::ResultCode kNetstateWriteFailed{-910125, "writing the script maps failed"};
+constexpr frame::ResultCode kSetaegisWriteFailed{-968525, "writing the script maps failed"};
 
 // The framework folder `netver` names inside windir's framework folder; nullopt
 // when it climbs out, cannot stand in a script map, or does not exist.
@@ -91,5 +91,7 @@ Variant setaegis(CallContext& call, Variant& ifid, Variant& dirname, Variant& si
 
 VESTRA_BODY(netstate);
 VESTRA_BODY(setaegis);
+VESTRA_RESULTS(netstate, kFrameworkMissing, settings_node::rules::kSiteMissing, kNetstateWriteFailed);
+VESTRA_RESULTS(setaegis, settings_node::rules::kSiteMissing, settings_node::rules::kSetaegisNodeFailed, kSetaegisWriteFailed);
 
 }  // namespace vestra::web::script_maps

@@ -57,5 +57,8 @@ Variant errscriptts(CallContext& call, Variant& ifid, Variant& dirname, Variant&
 VESTRA_BODY(asphpath);
 VESTRA_BODY(aspdebug);
 VESTRA_BODY(errscriptts);
+VESTRA_RESULTS(asphpath, settings_node::rules::kSiteMissing, settings_node::rules::kAsphpathNodeFailed);
+VESTRA_RESULTS(aspdebug, settings_node::rules::kSiteMissing, settings_node::rules::kAspdebugNodeFailed);
+VESTRA_RESULTS(errscriptts, settings_node::rules::kSiteMissing, settings_node::rules::kErrscripttsNodeFailed);
 
 }  // namespace vestra::web::settings

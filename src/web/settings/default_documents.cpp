@@ -27,5 +27,6 @@ Variant setdoc(CallContext& call, Variant& ifid, Variant& dirname, Variant& doc)
 }  // namespace
 
 VESTRA_BODY(setdoc);
+VESTRA_RESULTS(setdoc, settings_node::rules::kSiteMissing, settings_node::rules::kSetdocNodeFailed);
 
 }  // namespace vestra::web::settings

@@ -18,9 +18,9 @@ using frame::CallContext;
 using platform::metabase::bind;
 using platform::metabase::Node;
 
-constexpr int32_t kNodeFailed = -701350;
-constexpr int32_t kFolderMissing = -601100;
-constexpr int32_t kBadNumber = -981350;
+constexpr frame::ResultCode kNodeFailed{-701350, "the root node is missing, or making or saving the folder node failed"};
+constexpr frame::ResultCode kFolderMissing{-601100, "the folder below the site root is missing on disk"};
+constexpr frame::ResultCode kBadNumber{-981350, "num is neither 0 nor 1"};
 
 // 0 forbids scripts, 1 allows them; nullopt for any other number.
 std::optional<bool> script_access(const Variant& num) {
@@ -99,5 +99,6 @@ Variant execauth(CallContext& call, Variant& ifid, Variant& dirname, Variant& nu
 }  // namespace
 
 VESTRA_BODY(execauth);
+VESTRA_RESULTS(execauth, kNodeFailed, kFolderMissing, kBadNumber);
 
 }  // namespace vestra::web::settings

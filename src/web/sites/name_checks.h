@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "base/variant.h"
+#include "frame/result_codes.h"
 
 namespace vestra::web::sites {
 
-inline constexpr int32_t kBadName = -601235;
+inline constexpr frame::ResultCode kBadName{-601235, "a name or path argument holds a character or segment it may not hold"};
 
 // Every character is a letter, a digit, "-" or "."; the empty name passes.
 bool host_name_passes(std::string_view name);

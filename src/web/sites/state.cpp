@@ -7,6 +7,7 @@
 #include "platform/metabase/metabase.h"
 #include "platform/process/process.h"
 #include "frame/bodies.h"
+#include "web/sites/result_codes.h"
 #include "web/sites/site_number.h"
 
 namespace vestra::web::sites {
@@ -18,18 +19,18 @@ using frame::CallContext;
 
 Variant iisstate(CallContext& call, Variant& ifid, Variant& state) {
     const auto number = site_number(ifid);
-    if (!number) return base::code(-700100);
+    if (!number) return base::code(kStateSiteMissing);
     base::PendingError error;
     std::optional<metabase::Node> site;
     error.attempt([&] { site = metabase::bind(call.machine(), site_path(*number)); });
-    if (error.pending()) return base::code(-700100);
+    if (error.pending()) return base::code(kStateSiteMissing);
     if (base::equals_number(state, 1)) {
         error.attempt([&] { site->start(); });
-        return error.pending() ? base::code(-700101) : base::ok();
+        return error.pending() ? base::code(kStartFailed) : base::ok();
     }
     if (base::equals_number(state, 0)) {
         error.attempt([&] { site->stop(); });
-        return error.pending() ? base::code(-700102) : base::ok();
+        return error.pending() ? base::code(kStopFailed) : base::ok();
     }
     return base::ok();
 }
@@ -40,7 +41,7 @@ Variant iisreboot(CallContext& call, Variant& num) {
     bool present = false;
     base::PendingError error;
     error.attempt([&] { present = platform::fs::file_exists(machine, program); });
-    if (!present) return base::code(-226230);
+    if (!present) return base::code(kResetProgramMissing);
     const char* arguments = nullptr;
     if (base::equals_number(num, 1)) arguments = "";
     else if (base::equals_number(num, 0)) arguments = " /reboot";
@@ -55,5 +56,7 @@ Variant iisreboot(CallContext& call, Variant& num) {
 
 VESTRA_BODY(iisstate);
 VESTRA_BODY(iisreboot);
+VESTRA_RESULTS(iisstate, kStateSiteMissing, kStartFailed, kStopFailed);
+VESTRA_RESULTS(iisreboot, kResetProgramMissing);
 
 }  // namespace vestra::web::sites

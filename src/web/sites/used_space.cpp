@@ -5,12 +5,11 @@
 #include "platform/fs/files.h"
 #include "platform/fs/listing.h"
 #include "frame/bodies.h"
+#include "web/sites/result_codes.h"
 #include "web/sites/lookups.h"
 
 namespace vestra::web::sites {
 namespace {
-
-constexpr int32_t kNoSite = -700100;
 
 // spcls 1: the bytes of all files of the tree / 1024, unrounded; otherwise the
 // used space with every file rounded up to whole clusters. A root that is
@@ -18,9 +17,9 @@ constexpr int32_t kNoSite = -700100;
 Variant siteusespace(CallContext& call, Variant& ifid, Variant& spcls) {
     auto& machine = call.machine();
     const Variant root = userpath(call, ifid);
-    if (!root.is_text() || root == Variant("0")) return base::code(kNoSite);
+    if (!root.is_text() || root == Variant("0")) return base::code(kStateSiteMissing);
     const std::string& folder = root.get<std::string>();
-    Variant result = base::code(kNoSite);
+    Variant result = base::code(kStateSiteMissing);
     base::PendingError error;
     error.attempt([&] {
         if (!platform::fs::folder_exists(machine, folder)) return;
@@ -29,11 +28,12 @@ Variant siteusespace(CallContext& call, Variant& ifid, Variant& spcls) {
         else
             result = Variant(accounts::space::used_space_kb(machine, folder));
     });
-    return error.pending() ? base::code(kNoSite) : result;
+    return error.pending() ? base::code(kStateSiteMissing) : result;
 }
 
 }  // namespace
 
 VESTRA_BODY(siteusespace);
+VESTRA_RESULTS(siteusespace, kStateSiteMissing);
 
 }  // namespace vestra::web::sites

@@ -20,10 +20,10 @@
 namespace vestra::web::sites::provisioning {
 namespace {
 
-constexpr int32_t kNoService = -500100;
-constexpr int32_t kSiteNotCreated = -500101;
-constexpr int32_t kIisFtpFailed = -500104;
-constexpr int32_t kFtpStoreFailed = -500105;
+constexpr frame::ResultCode kNoService{-500100, "the web service node cannot be bound"};
+constexpr frame::ResultCode kSiteNotCreated{-500101, "creating the site node failed"};
+constexpr frame::ResultCode kIisFtpFailed{-500104, "creating the IIS FTP folder failed (servuftpnum 0)"};
+constexpr frame::ResultCode kFtpStoreFailed{-500105, "creating the account in its FTP account store failed (servuftpnum 1-3)"};
 
 constexpr uint64_t kLargestSiteNumber = 4294967295;
 
@@ -137,5 +137,7 @@ Variant createsite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ft
 }  // namespace
 
 VESTRA_BODY(createsite);
+VESTRA_RESULTS(createsite, kBadName, kNoService, kSiteNotCreated, kRootNotSaved, kRightsNotGranted, kIisFtpFailed,
+               kFtpStoreFailed);
 
 }  // namespace vestra::web::sites::provisioning

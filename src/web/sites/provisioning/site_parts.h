@@ -9,6 +9,7 @@
 #include "base/pending_error.h"
 #include "platform/metabase/metabase.h"
 #include "frame/call_context.h"
+#include "frame/result_codes.h"
 
 namespace vestra::web::sites::provisioning {
 
@@ -96,8 +97,8 @@ void account_undo(CallContext& call, const Made& made, const SiteAccount& accoun
 // account undo.
 void site_undo(CallContext& call, const std::string& number, const Made& made, const SiteAccount& account);
 
-inline constexpr int32_t kRootNotSaved = -500102;
-inline constexpr int32_t kRightsNotGranted = -500103;
+inline constexpr frame::ResultCode kRootNotSaved{-500102, "saving the root node failed (the site node stays)"};
+inline constexpr frame::ResultCode kRightsNotGranted{-500103, "granting the account its rights on the home folder failed"};
 
 // The site's ROOT application saved, then the account's rights (csnum) on the
 // home folder. On failure runs the matching undo (account undo when the root

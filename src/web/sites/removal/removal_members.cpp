@@ -25,9 +25,9 @@ using base::Variant;
 using frame::CallContext;
 using namespace provisioning;
 
-constexpr int32_t kDeleteMissing = -600100;
-constexpr int32_t kPasswordMissing = -800101;
-constexpr int32_t kStoreRefused = -800100;
+constexpr frame::ResultCode kDeleteMissing{-600100, "the site does not exist"};
+constexpr frame::ResultCode kPasswordMissing{-800101, "the site does not exist"};
+constexpr frame::ResultCode kStoreRefused{-800100, "the FTP account store refused the change"};
 
 constexpr std::string_view kWebFolder = "\\web";
 
@@ -132,5 +132,7 @@ Variant edituserpass(CallContext& call, Variant& ifid, Variant& password, Varian
 
 VESTRA_BODY(deletesite);
 VESTRA_BODY(edituserpass);
+VESTRA_RESULTS(deletesite, kDeleteMissing);
+VESTRA_RESULTS(edituserpass, kPasswordMissing, kStoreRefused);
 
 }  // namespace vestra::web::sites::removal

@@ -22,8 +22,8 @@ namespace {
 using namespace provisioning;
 
 const Variant kNothingDone{int16_t{0}};
-constexpr int32_t kIisFtpFailed = -520113;
-constexpr int32_t kFtpStoreFailed = -500105;
+constexpr frame::ResultCode kIisFtpFailed{-520113, "re-creating the IIS FTP folder failed (servuftpnum 0)"};
+constexpr frame::ResultCode kFtpStoreFailed{-500105, "re-creating the account in its FTP account store failed (servuftpnum 1-3)"};
 
 constexpr const char* kDefaultDocuments = "index.htm,index.html,index.asp,index.aspx,index.php";
 
@@ -99,5 +99,6 @@ Variant hostresumption(CallContext& call, Variant& ifid, Variant& ftpid, Variant
 }  // namespace
 
 VESTRA_BODY(hostresumption);
+VESTRA_RESULTS(hostresumption, kBadName, kRootNotSaved, kRightsNotGranted, kIisFtpFailed, kFtpStoreFailed);
 
 }  // namespace vestra::web::sites::restoration
