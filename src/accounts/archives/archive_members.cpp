@@ -24,11 +24,11 @@ using frame::CallContext;
 using site_files::existing_root;
 
 namespace codes {
-inline constexpr int32_t no_archiver = -325100;
-inline constexpr int32_t no_archive = -311210;
-inline constexpr int32_t no_folder = -311211;
-inline constexpr int32_t archive_too_large = -300210;
-inline constexpr int32_t folder_too_large = -300211;
+inline constexpr frame::ResultCode no_archiver{-325100, "winrar\\WinRAR.exe is missing from the component folder"};
+inline constexpr frame::ResultCode no_archive{-311210, "the archive is missing (or its path leaves the site root)"};
+inline constexpr frame::ResultCode no_folder{-311211, "the folder to pack is missing (or its path leaves the site root)"};
+inline constexpr frame::ResultCode archive_too_large{-300210, "the archive is not smaller than filesize MB"};
+inline constexpr frame::ResultCode folder_too_large{-300211, "the folder is not smaller than filesize MB"};
 }  // namespace codes
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
@@ -91,5 +91,7 @@ Variant filexrar(CallContext& call, Variant& ifid, Variant& rarfilename, Variant
 
 VESTRA_BODY(filearar);
 VESTRA_BODY(filexrar);
+VESTRA_RESULTS(filexrar, codes::no_archiver, codes::no_archive, codes::archive_too_large);
+VESTRA_RESULTS(filearar, codes::no_archiver, codes::no_folder, codes::folder_too_large);
 
 }  // namespace vestra::accounts::archives

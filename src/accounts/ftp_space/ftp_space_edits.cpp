@@ -14,9 +14,9 @@
 namespace vestra::accounts::ftp_space {
 namespace {
 
-constexpr int32_t kNoSite = -801100;
-constexpr int32_t kStoreChangeFailed = -801101;
-constexpr int32_t kFolderMissing = -300100;
+constexpr frame::ResultCode kNoSite{-801100, "the site is missing"};
+constexpr frame::ResultCode kStoreChangeFailed{-801101, "changing the account in its FTP account store failed"};
+constexpr frame::ResultCode kFolderMissing{-300100, "the FTP account's folder is missing"};
 constexpr std::string_view kWebFolder = "\\web";
 
 Variant store_result(const Variant& result) { return base::equals_number(result, 1) ? base::ok() : base::code(kStoreChangeFailed); }
@@ -110,5 +110,9 @@ VESTRA_BODY(editftppass);
 VESTRA_BODY(editftpspace);
 VESTRA_BODY(setspace);
 VESTRA_BODY(ftpusespace);
+VESTRA_RESULTS(editftppass, kStoreChangeFailed);
+VESTRA_RESULTS(editftpspace, kStoreChangeFailed);
+VESTRA_RESULTS(setspace, kNoSite, kStoreChangeFailed);
+VESTRA_RESULTS(ftpusespace, kFolderMissing);
 
 }  // namespace vestra::accounts::ftp_space

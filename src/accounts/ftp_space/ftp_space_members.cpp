@@ -17,9 +17,9 @@
 namespace vestra::accounts::ftp_space {
 namespace {
 
-constexpr int32_t kRightsNotSet = -500103;
-constexpr int32_t kStoreAddFailed = -500105;
-constexpr int32_t kStoreDeleteFailed = -300100;
+constexpr frame::ResultCode kRightsNotSet{-500103, "granting the account its rights on its folder failed"};
+constexpr frame::ResultCode kStoreAddFailed{-500105, "creating the account in its FTP account store failed"};
+constexpr frame::ResultCode kStoreDeleteFailed{-300100, "deleting the account from its FTP account store failed"};
 
 bool is_one(const Variant& v) { return base::equals_number(v, 1); }
 
@@ -156,5 +156,9 @@ VESTRA_BODY(ftpfoldercreat);
 VESTRA_BODY(ftpspacecreat);
 VESTRA_BODY(ftpresumption);
 VESTRA_BODY(delftpspace);
+// With quota 2 the directory quota step may answer its own code too.
+VESTRA_RESULTS(ftpspacecreat, web::sites::kBadName, kRightsNotSet, kStoreAddFailed);
+VESTRA_RESULTS(ftpresumption, web::sites::kBadName, kRightsNotSet, kStoreAddFailed);
+VESTRA_RESULTS(delftpspace, kStoreDeleteFailed);
 
 }  // namespace vestra::accounts::ftp_space

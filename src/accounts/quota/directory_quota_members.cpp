@@ -18,7 +18,7 @@ namespace {
 using base::Variant;
 using frame::CallContext;
 
-constexpr int32_t kNoProgram = -226250;
+constexpr frame::ResultCode kNoProgram{-226250, "dirquota.exe is missing from windir\\System32 (directory quota, tph 2)"};
 
 // The program's full Windows path, or nullopt when it is not there.
 std::optional<std::string> program(CallContext& call) {
@@ -73,5 +73,8 @@ Variant delquota(CallContext& call, Variant& path, Variant& tph) {
 VESTRA_BODY(addquota);
 VESTRA_BODY(editquota);
 VESTRA_BODY(delquota);
+VESTRA_RESULTS(addquota, kNoProgram);
+VESTRA_RESULTS(editquota, kNoProgram);
+VESTRA_RESULTS(delquota, kNoProgram);
 
 }  // namespace vestra::accounts::quota

@@ -72,5 +72,9 @@ VESTRA_BODY(sitecopyfolder);
 VESTRA_BODY(sitecopyfiles);
 VESTRA_BODY(sitemovefolder);
 VESTRA_BODY(sitemovefiles);
+VESTRA_RESULTS(sitecopyfolder, codes::forbidden_character, codes::missing);
+VESTRA_RESULTS(sitecopyfiles, codes::forbidden_character, codes::missing);
+VESTRA_RESULTS(sitemovefolder, codes::forbidden_character, codes::missing, codes::target_exists);
+VESTRA_RESULTS(sitemovefiles, codes::forbidden_character, codes::missing, codes::target_exists);
 
 }  // namespace vestra::accounts::site_files

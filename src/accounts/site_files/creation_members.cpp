@@ -47,5 +47,7 @@ Variant sitecreatefiles(CallContext& call, Variant& ifid, Variant& files) {
 
 VESTRA_BODY(sitecreatefolder);
 VESTRA_BODY(sitecreatefiles);
+VESTRA_RESULTS(sitecreatefolder, codes::forbidden_character, codes::missing, codes::target_exists);
+VESTRA_RESULTS(sitecreatefiles, codes::forbidden_character, codes::missing, codes::target_exists);
 
 }  // namespace vestra::accounts::site_files

@@ -41,5 +41,7 @@ Variant sitedelfiles(CallContext& call, Variant& ifid, Variant& files) {
 
 VESTRA_BODY(sitedelfolder);
 VESTRA_BODY(sitedelfiles);
+VESTRA_RESULTS(sitedelfolder, codes::missing);
+VESTRA_RESULTS(sitedelfiles, codes::missing);
 
 }  // namespace vestra::accounts::site_files

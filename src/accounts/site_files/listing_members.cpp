@@ -66,5 +66,7 @@ Variant liststiefolder(CallContext& call, Variant& ifid, Variant& folder) {
 
 VESTRA_BODY(listsitefiles);
 VESTRA_BODY(liststiefolder);
+VESTRA_RESULTS(listsitefiles, codes::missing);
+VESTRA_RESULTS(liststiefolder, codes::missing);
 
 }  // namespace vestra::accounts::site_files

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frame/call_context.h"
+#include "frame/result_codes.h"
 
 namespace vestra::accounts::site_files {
 
@@ -14,9 +15,9 @@ using base::Variant;
 using frame::CallContext;
 
 namespace codes {
-inline constexpr int32_t forbidden_character = -601235;
-inline constexpr int32_t missing = -803251;
-inline constexpr int32_t target_exists = -803255;
+inline constexpr frame::ResultCode forbidden_character{-601235, "a new name holds one of :*?<>| or leaves the site root"};
+inline constexpr frame::ResultCode missing{-803251, "the site, the item or its folder is missing, or the path leaves the site root"};
+inline constexpr frame::ResultCode target_exists{-803255, "the target already exists"};
 }  // namespace codes
 
 // Whether the text holds one of ":*?<>|", which no new name may hold.

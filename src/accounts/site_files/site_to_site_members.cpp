@@ -52,5 +52,7 @@ Variant sitetositemove(CallContext& call, Variant& ifid, Variant& folder, Varian
 
 VESTRA_BODY(sitetositecopy);
 VESTRA_BODY(sitetositemove);
+VESTRA_RESULTS(sitetositecopy, codes::missing);
+VESTRA_RESULTS(sitetositemove, codes::missing);
 
 }  // namespace vestra::accounts::site_files

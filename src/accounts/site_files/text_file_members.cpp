@@ -45,5 +45,7 @@ Variant sitefilesedit(CallContext& call, Variant& ifid, Variant& files, Variant&
 
 VESTRA_BODY(sitefileslist);
 VESTRA_BODY(sitefilesedit);
+VESTRA_RESULTS(sitefileslist, codes::missing);
+VESTRA_RESULTS(sitefilesedit, codes::missing);
 
 }  // namespace vestra::accounts::site_files
