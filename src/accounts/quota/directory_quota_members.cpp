@@ -18,7 +18,7 @@ namespace {
 using base::Variant;
 using frame::CallContext;
 
-constexpr frame::ResultCode kNoProgram{-226250, "dirquota.exe is missing from windir\\System32 (directory quota, tph 2)"};
+constexpr frame::ResultCode kNoProgram{-226250, "dirquota.exe is missing from windir\\System32"};
 
 // The program's full Windows path, or nullopt when it is not there.
 std::optional<std::string> program(CallContext& call) {
