@@ -23,4 +23,10 @@ const std::vector<ResultCode>& member_results(std::string_view member) {
     return it == table().end() ? none : it->second;
 }
 
+std::vector<std::string_view> members_with_results() {
+    std::vector<std::string_view> names;
+    for (const auto& [name, codes] : table()) names.push_back(name);
+    return names;
+}
+
 }  // namespace vestra::frame

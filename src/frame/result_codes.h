@@ -20,6 +20,8 @@ struct ResultCode {
 void register_results(std::string_view member, std::initializer_list<ResultCode> codes);
 // The codes a member returns, in the order they were listed; empty when none are.
 const std::vector<ResultCode>& member_results(std::string_view member);
+// Every member that lists codes, by name.
+std::vector<std::string_view> members_with_results();
 
 namespace detail {
 struct ResultsRegistrar {

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "frame/bodies.h"
+#include "frame/result_codes.h"
+#include "host/member_table.h"
 #include "host/member_files.h"
 #include "support/child.h"
 
@@ -59,6 +61,28 @@ TEST(MemberFiles, VestractlWherePrintsTheFileOfAMember) {
     }
 }
 
+// Codes are listed under the member's exact name and are six-digit negatives;
+// the reference shows them with their meanings.
+TEST(MemberFiles, ResultCodesBelongToMembersAndAreShown) {
+    for (const std::string_view name : frame::members_with_results()) {
+        bool exact = false;
+        for (const Member& member : host_member_table()) exact = exact || member.name == name;
+        EXPECT_TRUE(exact) << name << " lists codes but is no member";
+        for (const frame::ResultCode& code : frame::member_results(name)) {
+            EXPECT_TRUE(code.value <= -100000 && code.value >= -999999) << name << " " << code.value;
+            EXPECT_FALSE(code.meaning.empty()) << name << " " << code.value;
+        }
+    }
+    EXPECT_EQ(results_text("seterr", "|"),
+              "-601235 a name or path argument holds a character or segment it may not hold|"
+              "-601100 the site is missing or the settings node could not be made");
+    const std::string doc = members_markdown();
+    EXPECT_NE(doc.find("| filearar | both | yes | ifid, rarfilename, Filepath, filesize | -325100 winrar\\WinRAR.exe is "
+                       "missing from the component folder; -311211 "),
+              std::string::npos);
+    EXPECT_NE(doc.find("- -191085 the master's address is not the one the access file allows\n"), std::string::npos);
+}
+
 TEST(MemberFiles, VestractlHelpShowsHowEachBuildCallsAMember) {
     const struct {
         const char* member;
@@ -81,6 +105,10 @@ TEST(MemberFiles, VestractlHelpShowsHowEachBuildCallsAMember) {
          "[serverip"},
         {"pingurl", {"  vestractl vestra_m.host pingurl url\n"}, "vestra_c.host"},
         {"testconn", {"  vestractl vestra_c.host testconn [serverip serverpass]\n"}, "helper"},
+        {"IISSTATE",
+         {"result codes:\n  -700100 the site is missing\n  -700101 the site could not be started\n"
+          "  -700102 the site could not be stopped\nbody: src/web/sites/state.cpp\n"},
+         "helper"},
     };
     for (const auto& c : cases) {
         const testing::Finished help = testing::run_tool({VESTRA_BIN_DIR "/vestractl", "--help", c.member});

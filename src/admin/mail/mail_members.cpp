@@ -61,5 +61,9 @@ VESTRA_BODY(addmailuser);
 VESTRA_BODY(delmailuser);
 VESTRA_BODY(edituser);
 VESTRA_BODY(editdomain);
+VESTRA_RESULTS(addmailuser, kMailFailed);
+VESTRA_RESULTS(delmailuser, kMailFailed);
+VESTRA_RESULTS(edituser, kMailFailed);
+VESTRA_RESULTS(editdomain, kMailFailed);
 
 }  // namespace vestra::admin::mail

@@ -3,10 +3,11 @@
 // site's script folder, fetched from the site, and deleted again.
 #include "admin/mail/pages.h"
 #include "frame/call_context.h"
+#include "frame/result_codes.h"
 
 namespace vestra::admin::mail {
 
-inline constexpr int32_t kMailFailed = -632015;
+inline constexpr frame::ResultCode kMailFailed{-632015, "the mail script could not be written or fetched, or it did not answer 1"};
 
 // The value as it stands in a script (string_expression.h), in the machine's
 // code page.

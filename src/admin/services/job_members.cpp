@@ -12,7 +12,7 @@ namespace {
 using base::Variant;
 using frame::CallContext;
 
-constexpr int32_t kNoScheduler = -226259;
+constexpr frame::ResultCode kNoScheduler{-226259, "at.exe is missing from windir\\System32"};
 
 // The path of at.exe, when the system folder holds it.
 std::optional<std::string> scheduler_program(platform::machine::Machine& machine) {
@@ -57,5 +57,7 @@ Variant deltasks(CallContext& call, Variant& taskid) {
 
 VESTRA_BODY(tasks);
 VESTRA_BODY(deltasks);
+VESTRA_RESULTS(tasks, kNoScheduler);
+VESTRA_RESULTS(deltasks, kNoScheduler);
 
 }  // namespace vestra::admin::services

@@ -12,7 +12,7 @@ using base::Variant;
 using frame::CallContext;
 namespace wmi = platform::wmi;
 
-constexpr int32_t kNotEnded = -130152;
+constexpr frame::ResultCode kNotEnded{-130152, "the process could not be ended"};
 constexpr std::string_view kNoPathText = "未知进程路径";
 constexpr std::string_view kLocalMoniker = "winmgmts:\\\\.\\root\\cimv2";
 // The idle process and the kernel's: never to be ended.
@@ -78,5 +78,6 @@ Variant stopprocess(CallContext& call, Variant& processid) {
 
 VESTRA_BODY(listallprocess);
 VESTRA_BODY(stopprocess);
+VESTRA_RESULTS(stopprocess, kNotEnded);
 
 }  // namespace vestra::admin::services

@@ -15,7 +15,7 @@ using base::Variant;
 using frame::CallContext;
 namespace wmi = platform::wmi;
 
-constexpr int32_t kBadState = -982360;
+constexpr frame::ResultCode kBadState{-982360, "stnum is neither 0 nor 1"};
 
 // Services the list leaves out.
 constexpr std::string_view kUnlisted[] = {"RpcSs", "aspnet_state", "WmdmPmSN"};
@@ -123,5 +123,6 @@ Variant setstatemode(CallContext& call, Variant& name, Variant& stnum) {
 VESTRA_BODY(listwinserver);
 VESTRA_BODY(statewinserver);
 VESTRA_BODY(setstatemode);
+VESTRA_RESULTS(statewinserver, kBadState);
 
 }  // namespace vestra::admin::services

@@ -24,7 +24,7 @@ using platform::winnt::User;
 // disabled, with a logon script.
 constexpr int32_t kEnabledFlags = 65536;
 constexpr int32_t kDisabledFlags = 66051;
-constexpr int32_t kNoAccount = -156555;
+constexpr frame::ResultCode kNoAccount{-156555, "no account name is given or the account cannot be found"};
 
 const Variant kFailed{int16_t{0}};
 
@@ -111,5 +111,6 @@ VESTRA_BODY(adduser);
 VESTRA_BODY(deluser);
 VESTRA_BODY(edituserpassword);
 VESTRA_BODY(stopsiteuser);
+VESTRA_RESULTS(stopsiteuser, kNoAccount);
 
 }  // namespace vestra::admin::users

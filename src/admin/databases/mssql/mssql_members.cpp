@@ -14,7 +14,7 @@ namespace {
 using base::Variant;
 using frame::CallContext;
 
-constexpr int32_t kFailed = -195023;
+constexpr frame::ResultCode kFailed{-195023, "a step failed (opening the connection included); the steps after it still ran"};
 
 bool refused_database(const Variant& dbname) { return is_system_database(base::to_text(dbname)); }
 
@@ -101,5 +101,13 @@ VESTRA_BODY(setmssqlpwd);
 VESTRA_BODY(delmssqllog);
 VESTRA_BODY(zipmssql);
 VESTRA_BODY(mssqlstate);
+VESTRA_RESULTS(creatmssql, kFailed);
+VESTRA_RESULTS(hhmssql, kFailed);
+VESTRA_RESULTS(setsqlspnum, kFailed);
+VESTRA_RESULTS(delmssql, kFailed);
+VESTRA_RESULTS(setmssqlpwd, kFailed);
+VESTRA_RESULTS(delmssqllog, kFailed);
+VESTRA_RESULTS(zipmssql, kFailed);
+VESTRA_RESULTS(mssqlstate, kFailed);
 
 }  // namespace vestra::admin::databases::mssql

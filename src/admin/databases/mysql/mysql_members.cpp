@@ -15,9 +15,9 @@ using base::Variant;
 using frame::CallContext;
 using platform::odbc::Connection;
 
-constexpr int32_t kFailed = -175123;
-constexpr int32_t kCreateNoDataFolder = -150202;
-constexpr int32_t kQuotaNoDataFolder = -150252;
+constexpr frame::ResultCode kFailed{-175123, "a step failed, or the account is root or the database a system one"};
+constexpr frame::ResultCode kCreateNoDataFolder{-150202, "the MySQL data folder datapath is missing (no quota set)"};
+constexpr frame::ResultCode kQuotaNoDataFolder{-150252, "the MySQL data folder datapath is missing"};
 
 // The server refuses the account-table update: a view over another table
 // (MariaDB 10.4 on) or no password column (MySQL 5.7 on).
@@ -128,5 +128,10 @@ VESTRA_BODY(mysqlcreate);
 VESTRA_BODY(mysqldel);
 VESTRA_BODY(mysqlpass);
 VESTRA_BODY(mysqlspnum);
+VESTRA_RESULTS(mysqlcreate, kFailed, kCreateNoDataFolder);
+VESTRA_RESULTS(mysqldel, kFailed);
+VESTRA_RESULTS(mysqlpass, kFailed);
+// The nested editquota may answer its own code too.
+VESTRA_RESULTS(mysqlspnum, kQuotaNoDataFolder);
 
 }  // namespace vestra::admin::databases::mysql
