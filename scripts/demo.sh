@@ -32,10 +32,12 @@ salt=$(cat "$BUILD_DIR/generated/access_salt.txt")
 digest=$(master vestra_m.host Md5_String_Calc "$salt$password")
 printf '&%s&All_IP' "$digest" > "$work/controlled/machine/drives/c/vestra/pi_config.ini"
 
-VESTRA_MACHINE="$work/controlled/machine" "$bin/vestra-page" --listen 127.0.0.1:0 > "$work/page.out" &
+# Its log of requests goes to a file of its own, apart from what the demo shows.
+VESTRA_MACHINE="$work/controlled/machine" "$bin/vestra-page" --listen 127.0.0.1:0 > "$work/page.out" 2> "$work/page.log" &
 page_pid=$!
 for _ in $(seq 100); do grep -q listening "$work/page.out" 2>/dev/null && break; sleep 0.05; done
 port=$(sed -n 's/^listening .*:\([0-9]*\)$/\1/p' "$work/page.out")
+if [ -z "$port" ]; then cat "$work/page.log" >&2; echo "vestra-page did not start" >&2; exit 1; fi
 echo "controlled server: vestra-page on 127.0.0.1:$port"
 
 show() { printf '%-58s -> %s\n' "$1" "$2"; }
