@@ -40,6 +40,11 @@ constexpr std::string_view kWelcomePage =
     "<html><head><title>Welcome</title></head>\r\n"
     "<body><h1>Welcome</h1><p>This site is ready for its content.</p></body></html>\r\n";
 
+// Pages and templates an operator may have edited are kept; programs are replaced.
+void write_if_missing(Machine& machine, const std::string& path, std::string_view text) {
+    if (!platform::fs::file_exists(machine, path)) platform::fs::replace_file(machine, path, text);
+}
+
 void lay_out(Machine& machine, const std::string& folder, bool master) {
     make_folders(machine, folder);
     const std::string module = master ? "vestra_m.so" : "vestra_c.so";
@@ -47,9 +52,9 @@ void lay_out(Machine& machine, const std::string& folder, bool master) {
 
     make_folders(machine, folder + "\\siteerrorlist");
     for (const std::string_view page : web::errors::default_page_names())
-        platform::fs::replace_file(machine, folder + "\\siteerrorlist\\" + std::string(page), error_page(page));
+        write_if_missing(machine, folder + "\\siteerrorlist\\" + std::string(page), error_page(page));
     make_folders(machine, folder + "\\welcome\\default");
-    platform::fs::replace_file(machine, folder + "\\welcome\\default\\index.htm", kWelcomePage);
+    write_if_missing(machine, folder + "\\welcome\\default\\index.htm", kWelcomePage);
     make_folders(machine, folder + "\\winrar");
     install_file(machine, VESTRA_ARCHIVER_FILE, folder + "\\winrar\\WinRAR.exe", 0755);
 
@@ -94,7 +99,8 @@ const CommandRegistrar registrar{
      "                               e.g. 'C:\\vestra'): the module of the build (default master),\n"
      "                               registered; siteerrorlist with every default error page; welcome\\default;\n"
      "                               winrar\\WinRAR.exe; for controlled also web and the setup tool agentcfg.\n"
-     "                               Files already there are replaced, other files are kept",
+     "                               Run again, it replaces the module, archiver and tool and keeps\n"
+     "                               pages and templates already there",
      &component}};
 
 }  // namespace

@@ -92,6 +92,16 @@ TEST_F(ComponentCommand, FoldersOffTheMachineAreRefused) {
     EXPECT_FALSE(platform::fs::folder_exists(*machine, "C:\\vestra"));
 }
 
+// Installing again brings the programs up to date and keeps what an operator edited.
+TEST_F(ComponentCommand, InstallingAgainKeepsEditedPages) {
+    ASSERT_EQ(tool({"component", "install", "C:\\vestra"}).status, 0);
+    platform::fs::replace_file(*machine, "C:\\vestra\\siteerrorlist\\404b.htm", "our own 404");
+    platform::fs::replace_file(*machine, "C:\\vestra\\winrar\\WinRAR.exe", "stale");
+    ASSERT_EQ(tool({"component", "install", "C:\\vestra"}).status, 0);
+    EXPECT_EQ(platform::fs::read_file(*machine, "C:\\vestra\\siteerrorlist\\404b.htm"), "our own 404");
+    EXPECT_NE(platform::fs::read_file(*machine, "C:\\vestra\\winrar\\WinRAR.exe"), "stale");
+}
+
 TEST_F(ComponentCommand, ArchiverGoesIntoTheMachinesFolder) {
     const Finished f = tool({"archiver", "install", "C:\\vestra"});
     ASSERT_EQ(f.status, 0) << f.err;
