@@ -21,7 +21,7 @@ int users(const std::vector<std::string>& args) {
     for (const auto& account : platform::winnt::list_accounts(*machine)) {
         const char* kind = account.kind == AccountKind::user    ? "user"
                            : account.kind == AccountKind::group ? "group"
-                                                                : "other";
+                                                                : "well-known";
         char flags[48] = "-";
         if (account.kind == AccountKind::user)
             std::snprintf(flags, sizeof flags, "%d%s", account.user_flags,
@@ -35,8 +35,9 @@ int users(const std::vector<std::string>& args) {
 
 const CommandRegistrar registrar{
     {"users",
-     "  users                        every local account and group, one a line (tab-separated): kind,\n"
-     "                               name, flags (users; \",disabled\" added when set), SID, full name",
+     "  users                        every local account, group and well-known account, one a line\n"
+     "                               (tab-separated): kind (user, group, well-known), name, flags\n"
+     "                               (users; \",disabled\" added when set), SID, full name",
      &users}};
 
 }  // namespace
