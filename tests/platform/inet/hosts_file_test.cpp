@@ -12,6 +12,8 @@
 namespace vestra::platform::inet {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(HostsText, FindsTheFirstLineThatNamesTheHost) {
     const std::string text =
         "# 10.0.0.1 commented.test\r\n"
@@ -20,7 +22,11 @@ TEST(HostsText, FindsTheFirstLineThatNamesTheHost) {
         "10.0.0.4 other.test\n"
         "fe80::1 six.test\r"
         "10.0.0.5 bad.test\r\n"
-        "10.0.0.6";
+        // An address word is read whole: one with a NUL in it is no address.
+        "10.0.0.7\0" "9 nul.test\r\n"
+        "10.0.0.8\0 nul.test\r\n"
+        "10.0.0.9 nul.test\r\n"
+        "10.0.0.6"s;
     struct Case {
         const char* host;
         std::optional<std::string> address;
@@ -28,7 +34,7 @@ TEST(HostsText, FindsTheFirstLineThatNamesTheHost) {
     for (const Case& c : {Case{"tabbed.test", "10.0.0.2"}, Case{"OTHER.TEST", "10.0.0.2"}, Case{"six.test", "fe80::1"},
                           Case{"bad.test", "10.0.0.5"}, Case{"commented.test", std::nullopt},
                           Case{"tail.test", std::nullopt}, Case{"10.0.0.6", std::nullopt}, Case{"", std::nullopt},
-                          Case{"other", std::nullopt}}) {
+                          Case{"other", std::nullopt}, Case{"nul.test", "10.0.0.9"}}) {
         EXPECT_EQ(address_in_hosts_text(text, c.host), c.address) << c.host;
     }
 }
