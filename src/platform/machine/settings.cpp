@@ -17,6 +17,9 @@ const Settings& defaults() {
         {"os_version", "5.2.3790"},
         // How long an operation waits for the archiver before ending it.
         {"archiver_wait_seconds", "1800"},
+        // How long one fetch (OpenURL) may take in all, redirects included; also
+        // how long a mail operation waits for its turn on a mail site.
+        {"fetch_wait_seconds", "300"},
     };
     return values;
 }
