@@ -16,6 +16,7 @@
 #include "setup/widgets/style.h"
 #include "setup/widgets/wizard_window.h"
 #include "setup_fixture.h"
+#include "support/child.h"
 
 // fontconfig keeps its caches for the life of the process; LeakSanitizer would
 // report them at exit.
@@ -199,6 +200,23 @@ TEST_F(Windows, TabRunsThroughTheFieldsThenTheButtonsLeftToRight) {
     child<QRadioButton>(wizard_window, "Option1")->click();
     child<QLineEdit>(wizard_window, "password")->setFocus();
     EXPECT_EQ(tab_stops(wizard_window, 3), (std::vector<std::string>{"password", "Option1", "Command2"}));
+}
+
+}  // namespace
+}  // namespace vestra::testing
+
+namespace vestra::testing {
+namespace {
+
+TEST(AgentcfgWithoutADisplay, SaysSoInOneLineAndExitsWithOne) {
+    for (const char* platform : {"QT_QPA_PLATFORM=", "QT_QPA_PLATFORM=xcb"}) {
+        SCOPED_TRACE(platform);
+        const Finished done =
+            run_tool({std::string(VESTRA_BIN_DIR) + "/agentcfg", "--help"}, {"DISPLAY=", "WAYLAND_DISPLAY=", platform});
+        EXPECT_EQ(done.status, 1);
+        EXPECT_EQ(done.out, "");
+        EXPECT_EQ(done.err, "agentcfg: needs a display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
+    }
 }
 
 }  // namespace
