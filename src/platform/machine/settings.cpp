@@ -17,6 +17,8 @@ const Settings& defaults() {
         {"os_version", "5.2.3790"},
         // How long an operation waits for the archiver before ending it.
         {"archiver_wait_seconds", "1800"},
+        // How long a call waits for a machine lock (one account's space, ...).
+        {"lock_wait_seconds", "60"},
     };
     return values;
 }
