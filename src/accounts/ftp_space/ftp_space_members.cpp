@@ -71,8 +71,8 @@ Variant ftpfoldercreat(CallContext& call, Variant& path, Variant& ftpuser) {
 Variant ftpspacecreat(CallContext& call, Variant& ftpid, Variant& ftpuser, Variant& password, Variant& path,
                       Variant& spacenum, Variant& servuftpnum, Variant& servupath, Variant& csnum, Variant& numid,
                       Variant& sdomain, Variant& usergroup, Variant& quota) {
-    if (!account_passes(ftpuser)) return base::code(web::sites::kBadName);
     FtpSpace space{ftpid, ftpuser, password, path, spacenum, servupath, numid, sdomain, quota};
+    if (!space_allowed(call, space)) return base::code(web::sites::kBadName);
     const ServerKind kind = server_kind(servuftpnum);
     base::PendingError error;
     bool made_home = false;
@@ -104,8 +104,8 @@ Variant ftpspacecreat(CallContext& call, Variant& ftpid, Variant& ftpuser, Varia
 Variant ftpresumption(CallContext& call, Variant& ftpid, Variant& ftpuser, Variant& password, Variant& path,
                       Variant& spacenum, Variant& servuftpnum, Variant& servupath, Variant& csnum, Variant& numid,
                       Variant& sdomain, Variant& usergroup, Variant& quota) {
-    if (!account_passes(ftpuser)) return base::code(web::sites::kBadName);
     FtpSpace space{ftpid, ftpuser, password, path, spacenum, servupath, numid, sdomain, quota};
+    if (!space_allowed(call, space)) return base::code(web::sites::kBadName);
     const ServerKind kind = server_kind(servuftpnum);
     base::PendingError error;
     error.attempt([&] { remove_quota(call, space); });

@@ -147,11 +147,6 @@ TEST_F(FtpSpace, UndoRemovesOnlyWhatTheCallMade) {
     EXPECT_FALSE(quota_limit("alice"));
     EXPECT_FALSE(account("alice"));
     EXPECT_FALSE(ftp_folder("alice"));
-    // A built-in account of the name is never deleted, a folder that was there stays.
-    fs::create_directories(win("C:\\ftp\\Guest"));
-    EXPECT_EQ(space("ftpspacecreat", {{"ftpuser", "Guest"}}), "-500103");
-    EXPECT_TRUE(account("Guest"));
-    EXPECT_TRUE(fs::is_directory(win("C:\\ftp\\Guest")));
     platform::machine::clear_fault_rules(machine->store());
 
     // Kind 2 over an existing record: the add refuses, the quota goes again.
@@ -177,12 +172,53 @@ TEST_F(FtpSpace, ResumptionRebuildsAccountQuotaAndLogin) {
     EXPECT_EQ(space("ftpresumption", {{"servuftpnum", "1"}, {"servupath", "C:\\none"}}), "-500105");
     EXPECT_FALSE(account("alice"));
     EXPECT_FALSE(quota_limit("alice"));
+}
 
-    // A built-in account is neither deleted nor given the caller's password.
-    fs::create_directories(win("C:\\ftp\\Guest"));
-    EXPECT_EQ(space("ftpresumption", {{"ftpuser", "Guest"}, {"password", "taken"}}), "1");
-    EXPECT_TRUE(account("Guest"));
-    EXPECT_FALSE(logs_on("Guest", "taken"));
+// Built-in, IIS, support and service accounts, groups, and home folders in or
+// around windir or the component folder: refused before anything is made.
+TEST_F(FtpSpace, ProtectedAccountsAndFoldersAreRefused) {
+    component = win("C:\\vestra\\agent");
+    fs::create_directories(component);
+    host = make_host();
+    platform::winnt::insert_user(*machine, "IUSR_WEB9", "", "", 65536);
+    const auto dacl_of = [&](const char* folder) {
+        return platform::security::get_file_security(*machine, folder).size();
+    };
+    const size_t system32_dacl = dacl_of("C:\\WINDOWS\\System32");
+    const Named cases[] = {
+        {{"ftpuser", "Administrator"}}, {{"ftpuser", "GUEST"}},        {{"ftpuser", "support_388945a0"}},
+        {{"ftpuser", "iusr_web9"}},     {{"ftpuser", "IWAM_new"}},     {{"ftpuser", "EasyMailSvc"}},
+        {{"ftpuser", "Administrators"}, {"usergroup", "Administrators"}},
+        {{"ftpuser", "EasyMailSvc"}, {"usergroup", "Administrators"}},
+        {{"ftpuser", "system32"}, {"path", "C:\\WINDOWS"}},  {{"ftpuser", "WINDOWS"}, {"path", "C:"}},
+        {{"ftpuser", "agent"}, {"path", "C:\\vestra"}},      {{"ftpuser", "vestra"}, {"path", "C:"}},
+        {{"ftpuser", "isapi"}, {"path", "C:\\VESTRA\\agent"}}, {{"ftpuser", "x"}, {"path", "ftp"}},
+    };
+    for (const char* member : {"ftpspacecreat", "ftpresumption"}) {
+        for (const char* kind : {"0", "1", "7"}) {
+            for (const Named& c : cases) {
+                Named changes = c;
+                changes["servuftpnum"] = kind;
+                SCOPED_TRACE(std::string(member) + " " + kind + " " + c.begin()->second + " " +
+                             (c.contains("path") ? c.at("path") : ""));
+                EXPECT_EQ(space(member, changes), "-601235");
+            }
+        }
+    }
+    EXPECT_TRUE(platform::quota::volume_quota_entries(*machine, 'c').empty());
+    for (const char* name : {"Administrator", "Guest", "EasyMailSvc"}) {
+        EXPECT_TRUE(account(name)) << name;
+        EXPECT_FALSE(logs_on(name, "pw-1")) << name;
+    }
+    for (const auto& group : platform::winnt::groups_of(*machine, platform::winnt::find_account(*machine, "EasyMailSvc")->id))
+        EXPECT_NE(group.name, "Administrators");
+    EXPECT_FALSE(account("IWAM_new"));
+    EXPECT_EQ(dacl_of("C:\\WINDOWS\\System32"), system32_dacl);
+    EXPECT_FALSE(fs::exists(component / "isapi"));
+    EXPECT_FALSE(ftp_folder("system32"));
+    EXPECT_FALSE(ftp_folder("agent"));
+    EXPECT_TRUE(fs::is_empty(win("C:\\ftp")));
+    EXPECT_EQ(fs::file_size(win("C:\\servu\\ServUdaemon.ini")), 0u);
 }
 
 TEST_F(FtpSpace, DeleteKeepsEverythingWhenTheStoreRefuses) {

@@ -67,7 +67,8 @@ Variant createsite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ft
                    Variant& cputime, Variant& cpucs, Variant& log, Variant& servuftpnum, Variant& servupath,
                    Variant& csnum, Variant& numid, Variant& sdomain, Variant& usergroup, Variant& quota,
                    Variant& webpage) {
-    if (!host_name_passes(domain) || !site_account_passes(ftpuser) || !host_name_passes(hostdomain))
+    if (!host_name_passes(domain) || !site_account_passes(ftpuser) || !host_name_passes(hostdomain) ||
+        !site_allowed(call, ftpuser, path))
         return base::code(kBadName);
     auto& machine = call.machine();
     base::PendingError error;

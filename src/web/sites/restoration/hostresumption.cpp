@@ -32,7 +32,8 @@ Variant hostresumption(CallContext& call, Variant& ifid, Variant& ftpid, Variant
                        Variant& maxnum, Variant& spacenum, Variant& path, Variant& iissapp, Variant& cpubfb,
                        Variant& cputime, Variant& cpucs, Variant& log, Variant& servuftpnum, Variant& servupath,
                        Variant& csnum, Variant& numid, Variant& sdomain, Variant& usergroup, Variant& quota) {
-    if (!site_account_passes(ftpuser) || !host_name_passes(hostdomain)) return base::code(kBadName);
+    if (!site_account_passes(ftpuser) || !host_name_passes(hostdomain) || !site_allowed(call, ftpuser, path))
+        return base::code(kBadName);
     auto& machine = call.machine();
     base::PendingError error;
     std::optional<metabase::Node> service;

@@ -109,6 +109,35 @@ TEST_F(CreateSite, NamesThatFailTheChecksMakeNothing) {
     EXPECT_EQ(create({{"ftpuser", "Bob-2"}, {"domain", "Bob.CN"}}), "1");
 }
 
+// Built-in, IIS, support and service accounts and groups, and home folders in
+// or around windir or the component folder: refused before anything is made.
+TEST_F(CreateSite, ProtectedAccountsAndFoldersMakeNothing) {
+    component = win("C:\\vestra\\agent");
+    std::filesystem::create_directories(component);
+    host = make_host();
+    const size_t windir_dacl = dacl_entries("C:\\WINDOWS");
+    const Named cases[] = {
+        {{"ftpuser", "administrator"}},  {{"ftpuser", "Guest"}},          {{"ftpuser", "SUPPORT_388945a0"}},
+        {{"ftpuser", "IUSR_new"}},       {{"ftpuser", "iwam_x"}},         {{"ftpuser", "easymailsvc"}},
+        {{"ftpuser", "IIS_WPG"}},        {{"ftpuser", "WINDOWS"}, {"path", "C:"}},
+        {{"ftpuser", "system32"}, {"path", "C:\\WINDOWS"}}, {{"ftpuser", "agent"}, {"path", "C:\\Vestra"}},
+        {{"ftpuser", "vestra"}, {"path", "C:"}},           {{"ftpuser", "web"}, {"path", "C:\\vestra\\agent"}},
+        {{"ftpuser", "bob"}, {"path", "www"}},
+    };
+    for (const Named& c : cases) {
+        SCOPED_TRACE(base::to_text(c.begin()->second) + " in " + base::to_text(c.contains("path") ? c.at("path") : ""));
+        EXPECT_EQ(create(c), "-601235");
+    }
+    EXPECT_FALSE(node_exists(site("1")));
+    EXPECT_TRUE(volume_quotas().empty());
+    EXPECT_FALSE(account("IUSR_new"));
+    EXPECT_FALSE(logs_on("Guest", "Pa55-word"));
+    EXPECT_EQ(dacl_entries("C:\\WINDOWS"), windir_dacl);
+    EXPECT_FALSE(folder("C:\\WINDOWS\\system32\\web"));
+    EXPECT_FALSE(folder("C:\\vestra\\agent\\web"));
+    EXPECT_FALSE(node_exists("IIS://127.0.0.1/W3SVC/AppPools/Guest"));
+}
+
 TEST_F(CreateSite, PoolChoices) {
     const struct {
         const char* iissapp;
