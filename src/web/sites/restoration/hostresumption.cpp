@@ -2,6 +2,7 @@
 // has gone while its home folder is still on disk, under its old number.
 #include <optional>
 
+#include "accounts/windows/account_turn.h"
 #include "accounts/windows/hosting_account.h"
 #include "base/number.h"
 #include "base/pending_error.h"
@@ -35,6 +36,7 @@ Variant hostresumption(CallContext& call, Variant& ifid, Variant& ftpid, Variant
     if (!site_account_passes(ftpuser) || !host_name_passes(hostdomain) || !site_allowed(call, ftpuser, path))
         return base::code(kBadName);
     auto& machine = call.machine();
+    const accounts::windows::AccountTurn turn(machine, base::to_text(ftpuser));
     base::PendingError error;
     std::optional<metabase::Node> service;
     error.attempt([&] { service = metabase::bind(machine, "IIS://127.0.0.1/W3SVC"); });
