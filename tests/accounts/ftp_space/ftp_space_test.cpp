@@ -5,7 +5,9 @@
 #include <fstream>
 #include <map>
 
+#include "accounts/windows/account_turn.h"
 #include "platform/machine/fault_rules.h"
+#include "platform/machine/named_lock.h"
 #include "platform/metabase/metabase.h"
 #include "platform/quota/directory_quotas.h"
 #include "platform/quota/volume_quota.h"
@@ -298,6 +300,31 @@ TEST_F(FtpSpace, DeleteKeepsEverythingWhenTheStoreRefuses) {
     EXPECT_TRUE(fs::is_directory(win("C:\\ftp\\alice")));
     EXPECT_FALSE(quota_limit("alice"));
     EXPECT_FALSE(account("alice"));
+}
+
+// While another call has the account's turn (in any letter case), a call that
+// cannot wait longer fails with the lock's error and makes or removes nothing;
+// another account goes on.
+TEST_F(FtpSpace, ACallThatCannotHaveTheAccountsTurnChangesNothing) {
+    machine->set_setting("lock_wait_seconds", "0");
+    const std::string busy = "error " + std::to_string(platform::machine::kLockNotTaken);
+    {
+        const accounts::windows::AccountTurn other_call(*machine, "ALICE");
+        EXPECT_EQ(space("ftpspacecreat"), busy);
+        EXPECT_EQ(space("ftpresumption"), busy);
+        EXPECT_EQ(space("ftpspacecreat", {{"ftpuser", "bob"}}), "1");
+        EXPECT_FALSE(fs::exists(win("C:\\ftp\\alice")));
+        EXPECT_FALSE(account("alice"));
+        EXPECT_FALSE(quota_limit("alice"));
+        EXPECT_EQ(del("0", "bob"), "1");
+    }
+    ASSERT_EQ(space("ftpspacecreat"), "1");
+    {
+        const accounts::windows::AccountTurn other_call(*machine, "alice");
+        EXPECT_EQ(del("0"), busy);
+        EXPECT_TRUE(fs::is_directory(win("C:\\ftp\\alice")));
+        EXPECT_TRUE(account("alice"));
+    }
 }
 
 TEST_F(FtpSpace, ADirectoryQuotaLeavesWithItsFolder) {
