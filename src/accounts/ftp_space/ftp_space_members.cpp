@@ -106,7 +106,9 @@ Variant ftpspacecreat(CallContext& call, Variant& ftpid, Variant& ftpuser, Varia
         const bool account_before = windows::account_kind(call.machine(), base::to_text(ftpuser)) !=
                                     windows::AccountKind::missing;
         bool made_account = false;
-        error.attempt([&] { made_account = is_one(windows::ftppas(call, ftpuser, password, usergroup)) && !account_before; });
+        error.attempt([&] {
+            made_account = is_one(windows::ftppas(call, ftpuser, password, usergroup)) && !account_before;
+        });
         error.attempt([&] { windows::ftpcreat(call, ftpid, ftpuser, path); });
         if (grant_rights(call, error, space, csnum)) return base::ok();
         error.attempt([&] { windows::ftpdel(call, ftpid, ftpuser); });

@@ -49,7 +49,8 @@ std::optional<int64_t> process_number(const Variant& processid) {
         return std::nullopt;
     }
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    const std::string_view digits = std::string_view(text).substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+    const size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
+    const std::string_view digits = std::string_view(text).substr(first);
     if (digits.size() > 10) return std::nullopt;
     return std::stoll(std::string(digits));
 }

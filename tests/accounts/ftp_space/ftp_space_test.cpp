@@ -229,8 +229,8 @@ TEST_F(FtpSpace, ProtectedAccountsAndFoldersAreRefused) {
         EXPECT_TRUE(account(name)) << name;
         EXPECT_FALSE(logs_on(name, "pw-1")) << name;
     }
-    for (const auto& group : platform::winnt::groups_of(*machine, platform::winnt::find_account(*machine, "EasyMailSvc")->id))
-        EXPECT_NE(group.name, "Administrators");
+    const int64_t mail_service = platform::winnt::find_account(*machine, "EasyMailSvc")->id;
+    for (const auto& group : platform::winnt::groups_of(*machine, mail_service)) EXPECT_NE(group.name, "Administrators");
     EXPECT_FALSE(account("IWAM_new"));
     EXPECT_EQ(dacl_of("C:\\WINDOWS\\System32"), system32_dacl);
     EXPECT_FALSE(fs::exists(component / "isapi"));
