@@ -20,6 +20,8 @@ const Settings& defaults() {
         // How long one fetch (OpenURL) may take in all, redirects included; also
         // how long a mail operation waits for its turn on a mail site.
         {"fetch_wait_seconds", "300"},
+        // How long a call waits for a machine lock (one account's space, ...).
+        {"lock_wait_seconds", "60"},
     };
     return values;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/error.h"
+#include "platform/machine/named_lock.h"
 #include "support/temp_machine.h"
 
 namespace vestra::platform::fs {
@@ -28,12 +29,13 @@ protected:
 TEST_F(FolderTurnTest, OnePathInAnyLetterCaseIsOneTurn) {
     std::optional<FolderTurn> held;
     held.emplace(*machine, "D:\\Mail\\vestrahostmail", std::chrono::milliseconds(0));
+    const int32_t busy = machine::kLockNotTaken;
     struct Case {
         const char* folder;
         int32_t number;
     };
-    for (const Case& c : {Case{"d:\\MAIL\\VestraHostMail", 70}, Case{"D:/mail//vestrahostmail\\.\\", 70},
-                          Case{"D:\\mail\\x\\..\\vestrahostmail", 70}, Case{"D:\\mail\\vestrahostmail\\x", 0},
+    for (const Case& c : {Case{"d:\\MAIL\\VestraHostMail", busy}, Case{"D:/mail//vestrahostmail\\.\\", busy},
+                          Case{"D:\\mail\\x\\..\\vestrahostmail", busy}, Case{"D:\\mail\\vestrahostmail\\x", 0},
                           Case{"E:\\mail\\vestrahostmail", 0}, Case{"D:\\mail", 0}, Case{"mail", 76}, Case{"", 76}}) {
         EXPECT_EQ(take(c.folder), c.number) << c.folder;
     }
