@@ -40,7 +40,8 @@ TEST_F(Forward, RequestsCarryTheOwnArgumentsTokenAndDigest) {
     } cases[] = {
         {"iisstate", {Variant(int32_t{5}), Variant("1")}, "/iisstate.asp?vestrahost=5_1_"},
         {"AddDomain", {Variant("3"), Variant(""), Variant("80"), Variant("a.com")}, "/adddomain.asp?vestrahost=3__80_a.com_"},
-        {"deldomain", {Variant("a_b"), Variant()}, "/deldomain.asp?vestrahost=a_b__"},
+        {"deldomain", {Variant("a_b"), Variant()}, "/deldomain.asp?vestrahost=a%5Fb__"},
+        {"deldomain", {Variant("_"), Variant("__")}, "/deldomain.asp?vestrahost=%5F_%5F%5F_"},
         {"iisstate", {Variant(int16_t{-1}), Variant(true)}, "/iisstate.asp?vestrahost=-1_True_"},
         {"testconn", {}, "/testconn.asp?vestrahost="},
     };

@@ -75,13 +75,14 @@ Answer call_member(std::string_view target, const std::string& peer) {
 
     std::vector<base::Variant> args;
     if (!hostval) {
-        const std::vector<std::string> fields =
-            split_fields(base::from_ansi(percent_decode(raw_vestrahost(query)), worker.code_page));
+        // Each field is decoded from the code page alone: a double-byte character
+        // may hold the byte of "_", which the master sends escaped.
+        const std::vector<std::string> fields = decoded_fields(raw_vestrahost(query));
         // The fields are the member's own arguments, then the request token, then
         // the access digest; the page adds the peer's address.
-        for (size_t i = 0; i + 2 < fields.size(); ++i) args.emplace_back(fields[i]);
+        for (size_t i = 0; i + 2 < fields.size(); ++i) args.emplace_back(base::from_ansi(fields[i], worker.code_page));
         args.emplace_back(master_address(peer));
-        args.emplace_back(fields.back());
+        args.emplace_back(base::from_ansi(fields.back(), worker.code_page));
     }
     const com::CallResult result = host->invoke(info->name, args);
     Answer reply;
