@@ -17,6 +17,8 @@ const Settings& defaults() {
         {"os_version", "5.2.3790"},
         // How long an operation waits for the archiver before ending it.
         {"archiver_wait_seconds", "1800"},
+        // How many requests vestra-page serves at once; beyond them it answers 503.
+        {"page_max_workers", "64"},
     };
     return values;
 }
