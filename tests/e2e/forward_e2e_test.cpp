@@ -81,10 +81,19 @@ TEST_F(ForwardEndToEnd, ArgumentsHoldingUnderscoresArriveWhole) {
     EXPECT_TRUE(fs::exists(web / "癬_x.htm"));
 }
 
-TEST_F(ForwardEndToEnd, UnreachablePageGivesTheEmptyText) {
+TEST_F(ForwardEndToEnd, UnreachablePageGivesTheEmptyTextAndANote) {
     const Finished f = master("testconn", {}, "secret", "1");
     EXPECT_EQ(f.status, 0);
     EXPECT_EQ(f.out, "\n");
+    EXPECT_EQ(f.err, "vestractl: no answer from 127.0.0.1:1 to testconn (the request failed: nobody listening, "
+                     "refused or timed out)\n");
+    // An answer, even an empty one or an error page, is no failed fetch.
+    access_file("&" + digest + "&All_IP");
+    for (const auto& [member, own] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"testconn", {}}, {"sitefileslist", {"1", "a.txt"}}}) {
+        const Finished answered = master(member, own);
+        EXPECT_EQ(answered.err, "") << member;
+    }
 }
 
 TEST_F(ForwardEndToEnd, HelpersAreNotReachableThroughThePage) {

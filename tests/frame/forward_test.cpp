@@ -92,11 +92,15 @@ TEST_F(Forward, AnswersComeBackWholeWhateverTheStatus) {
     EXPECT_EQ(base::to_text(forwarded("iisstate", {Variant("1"), Variant("1")}).value), "no such page");
 }
 
-TEST_F(Forward, UnreachableServerGivesTheEmptyText) {
+TEST_F(Forward, UnreachableServerGivesTheEmptyTextAndANote) {
     std::vector<Variant> args{Variant("1"), Variant("1"), Variant("127.0.0.1"), Variant("pw"), Variant("asp"), Variant("1")};
     const com::CallResult r = host->invoke("iisstate", args);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value, Variant(std::string()));
+    EXPECT_EQ(r.note, "no answer from 127.0.0.1:1 to iisstate (the request failed: nobody listening, refused or timed out)");
+    // The note belongs to that call alone.
+    server.answer("", 404);
+    EXPECT_EQ(forwarded("iisstate", {Variant("1"), Variant("1")}).note, "");
 }
 
 TEST_F(Forward, EmptyBkwebipRunsHereAndSendsNothing) {
