@@ -99,13 +99,15 @@ TEST_F(PageService, EachRequestIsOneLogLineWithoutItsQuery) {
     EXPECT_EQ(platform::inet::http_get(url(testconn())), "1");
     EXPECT_EQ(platform::inet::http_get(url("/nosuch.asp?vestrahost=hidden_t_" + digest)), "not found");
     EXPECT_EQ(platform::inet::http_get(url("/testconn.asp?vestrahost=t_wrongdigest")), "-191083");
+    // A line end asked for in the path stays out of the log.
+    EXPECT_EQ(platform::inet::http_get(url("/x%0D%0A2026-01-01T00:00:00.000Z.asp")), "not found");
 
     const std::string log = read_file(page_log());
     const auto lines = lines_of(log);
-    ASSERT_EQ(lines.size(), 5u) << log;
+    ASSERT_EQ(lines.size(), 6u) << log;
     const char* expected[] = {" 127.0.0.1 testconn 200 1 ", " 127.0.0.1 sitecreatefolder 200 ",
                               " 127.0.0.1 testconn 200 1 ", " 127.0.0.1 nosuch 404 - ",
-                              " 127.0.0.1 testconn 200 -191083 "};
+                              " 127.0.0.1 testconn 200 -191083 ", " 127.0.0.1 x?0D?0A2026-01-01T00?00?00?000Z 404 - "};
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos);
