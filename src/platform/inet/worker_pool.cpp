@@ -1,5 +1,7 @@
 #include "platform/inet/worker_pool.h"
 
+#include <system_error>
+
 namespace vestra::platform::inet {
 
 WorkerPool::WorkerPool(size_t most, std::chrono::milliseconds idle_life) : most_(most), idle_life_(idle_life) {}
@@ -32,9 +34,14 @@ bool WorkerPool::try_run(std::function<void()> job) {
             handed_.push_back(std::move(job));
             wake_.notify_one();
         } else if (workers_ < most_) {
-            ++workers_;
             const auto slot = slots_.emplace(slots_.end());
-            slot->thread = std::thread(&WorkerPool::work, this, slot, std::move(job));
+            try {
+                slot->thread = std::thread(&WorkerPool::work, this, slot, std::move(job));
+                ++workers_;
+            } catch (const std::system_error&) {
+                slots_.erase(slot);  // the system has no thread to give: as if all were busy
+                taken = false;
+            }
         } else {
             taken = false;
         }

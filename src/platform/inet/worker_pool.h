@@ -33,7 +33,8 @@ private:
         bool done = false;
     };
     void work(std::list<Slot>::iterator slot, std::function<void()> job);
-    // Joins the workers that have ended; called with the lock held, joins after.
+    // The slots of workers that have ended, taken with the lock held and joined
+    // after it.
     std::list<Slot> take_done();
 
     const size_t most_;
