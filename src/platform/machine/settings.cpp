@@ -22,6 +22,8 @@ const Settings& defaults() {
         {"fetch_wait_seconds", "300"},
         // How long a call waits for a machine lock (one account's space, ...).
         {"lock_wait_seconds", "60"},
+        // How many requests vestra-page serves at once; beyond them it answers 503.
+        {"page_max_workers", "64"},
     };
     return values;
 }
