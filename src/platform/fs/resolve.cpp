@@ -77,6 +77,13 @@ std::optional<std::string> find_entry(const stdfs::path& folder, const std::stri
     return find_entry(fd.get(), name);
 }
 
+std::string folded_name(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
 std::vector<std::string> folder_names(int folder_fd) {
     const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
