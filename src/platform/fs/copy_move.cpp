@@ -87,6 +87,8 @@ void copy_tree(int from_fd, int to_fd, const stdfs::path& to_host, bool overwrit
         struct stat st;
         if (::fstatat(from_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        // Windows could not hold the copy (nor the source): the copy fails here.
+        if (!windows_name(name)) fail(errors::path_file_access);
         const std::string to_name = held.emplace(folded_name(name), name).first->second;
         if (S_ISREG(st.st_mode)) {
             copy_file_at(from_fd, name, to_fd, to_name, to_host, overwrite, ledger);

@@ -84,6 +84,11 @@ std::string folded_name(std::string_view name) {
     return key;
 }
 
+bool windows_name(const std::string& name) {
+    const auto parsed = parse_windows_path("A:\\" + name);
+    return parsed && parsed->names.size() == 1 && parsed->names.front() == name;
+}
+
 std::vector<std::string> folder_names(int folder_fd) {
     const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;

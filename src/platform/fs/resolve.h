@@ -46,6 +46,10 @@ std::optional<std::string> find_entry(const std::filesystem::path& folder, const
 // letters folded to lower case, as same_name compares).
 std::string folded_name(std::string_view name);
 
+// Whether the text is one whole name that Windows can hold (no separator, no
+// refused character, no trailing dot or blank, not "." or "..").
+bool windows_name(const std::string& name);
+
 // The names in an open folder ("." and ".." left out) in the order NTFS lists
 // them: upper-case order, names that differ in case only in byte order.
 std::vector<std::string> folder_names(int folder_fd);

@@ -93,12 +93,6 @@ std::unique_ptr<FileWriter::State> writer_state(machine::Machine& machine, std::
     return s;
 }
 
-// Whether the text is one whole name that Windows can hold.
-bool single_name(const std::string& name) {
-    const auto parsed = parse_windows_path("A:\\" + name);
-    return parsed && parsed->names.size() == 1 && parsed->names.front() == name;
-}
-
 }  // namespace
 
 FileWriter::FileWriter(machine::Machine& machine, std::string_view path)
@@ -160,7 +154,7 @@ struct FolderWriter::State {
     // not held yet.
     void hold(const std::vector<std::string>& names, size_t count) {
         for (const std::string& name : names)
-            if (!single_name(name)) fail(base::errors::path_not_found);
+            if (!windows_name(name)) fail(base::errors::path_not_found);
         size_t kept = 0;
         while (kept < count && kept + 1 < levels.size() && same_name(levels[kept + 1].given, names[kept])) ++kept;
         levels.resize(kept + 1);

@@ -101,6 +101,14 @@ TEST_F(SiteFiles, NamesWindowsCannotHoldAreNotCreated) {
     }
     EXPECT_EQ(std::distance(stdfs::recursive_directory_iterator(web), {}), before);
     EXPECT_TRUE(stdfs::is_empty(web2));
+    // Such a name put on the disk behind the machine's back is not copied
+    // either, and a move that could not copy it keeps its source.
+    put(web / "odd" / "a\"b.txt", "odd");
+    EXPECT_EQ(run("sitecopyfolder", {"1", "odd", "copied"}), "1");
+    EXPECT_FALSE(stdfs::exists(web / "copied" / "a\"b.txt"));
+    EXPECT_EQ(run("sitetositemove", {"1", "odd", "2", "moved"}), "1");
+    EXPECT_EQ(bytes_of(web / "odd" / "a\"b.txt"), "odd");
+    EXPECT_FALSE(stdfs::exists(web2 / "moved" / "a\"b.txt"));
 }
 
 // The target's test comes before the source's: a target above the root fails
