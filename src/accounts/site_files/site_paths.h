@@ -22,6 +22,9 @@ inline constexpr frame::ResultCode target_exists{-803255, "the target already ex
 
 // Whether the text holds one of ":*?<>|", which no new name may hold.
 bool has_forbidden_character(std::string_view text);
+// The test of a new item's relative path, before any other: a forbidden
+// character, or a path leading above the site root (which names nothing in it).
+bool refused_new_path(std::string_view relative);
 
 // The root folder of site `ifid` when it is an existing folder; nullopt for a
 // missing site ("0"), an unreadable root or a root that is not there.
