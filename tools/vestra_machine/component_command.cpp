@@ -4,6 +4,7 @@
 
 #include "com/module.h"
 #include "platform/fs/files.h"
+#include "platform/fs/host_file.h"
 #include "platform/fs/paths.h"
 #include "platform/registry/class_registry.h"
 #include "tools/vestra_machine/command.h"
@@ -60,9 +61,9 @@ void lay_out(Machine& machine, const std::string& folder, bool master) {
 
     if (master) return;
     make_folders(machine, folder + "\\web");
-    try {
+    if (platform::fs::host_file_exists(VESTRA_SETUP_TOOL_FILE)) {
         install_file(machine, VESTRA_SETUP_TOOL_FILE, folder + "\\agentcfg", 0755);
-    } catch (const base::Error&) {
+    } else {
         // The rest of the folder serves the controlled build without the tool.
         std::cerr << "vestra-machine: the setup tool is not built (" << VESTRA_SETUP_TOOL_FILE
                   << "); build the agentcfg target and install again to put it beside the module\n";
