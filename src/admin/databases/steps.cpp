@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "platform/fs/paths.h"
 
 namespace vestra::admin::databases {
 
@@ -26,6 +27,12 @@ bool send_steps(platform::odbc::Connection* connection, const std::vector<Step>&
 
 bool is_one_of_any_case(std::string_view name, std::initializer_list<std::string_view> names) {
     return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return base::equal_ignoring_case(name, n); });
+}
+
+bool is_one_folder_entry(std::string_view name) {
+    if (name.empty() || name.find_first_of("\\/") != std::string_view::npos) return false;
+    const std::string inside = "C:\\" + std::string(name);
+    return platform::fs::path_beneath("C:\\", name) == inside;
 }
 
 }  // namespace vestra::admin::databases

@@ -29,4 +29,9 @@ bool send_steps(platform::odbc::Connection* connection, const std::vector<Step>&
 // Whether `name` equals one of `names`, letter case aside (ASCII).
 bool is_one_of_any_case(std::string_view name, std::initializer_list<std::string_view> names);
 
+// Whether `name`, put after a folder and "\", names an item directly in that
+// folder exactly as it stands: one name, no "..", no separator, no character
+// Windows refuses and no trailing dot or blank that Windows would drop.
+bool is_one_folder_entry(std::string_view name);
+
 }  // namespace vestra::admin::databases

@@ -164,6 +164,12 @@ TEST_F(MysqlDatabases, RefusedNamesAndBadServerArgumentsChangeNothing) {
         {"mysqldel", {user, "mysql", admin, MariadbServer::admin_password, "127.0.0.1", port, none}},
         {"mysqlpass", {"root", "x", admin, MariadbServer::admin_password, "127.0.0.1", port}},
         {"mysqlpass", {admin, "x", admin, MariadbServer::admin_password, "127.0.0.1", port}},
+        // The panel's own administrator would get the customer's password.
+        {"mysqlcreate", {admin, "x", db, admin, MariadbServer::admin_password, "127.0.0.1", port, none, "C:\\mysql", "5"}},
+        // An empty name is the anonymous account, which every name logs in as.
+        {"mysqlcreate", {"", "x", db, admin, MariadbServer::admin_password, "127.0.0.1", port, none, "C:\\mysql", "5"}},
+        {"mysqldel", {"", db, admin, MariadbServer::admin_password, "127.0.0.1", port, none}},
+        {"mysqlpass", {"", "x", admin, MariadbServer::admin_password, "127.0.0.1", port}},
     };
     for (const Case& c : cases) {
         std::vector<Variant> args = c.args;
@@ -171,11 +177,79 @@ TEST_F(MysqlDatabases, RefusedNamesAndBadServerArgumentsChangeNothing) {
                                                                       << " " << base::to_text(c.args[1]);
     }
     EXPECT_TRUE(can_log_in(MariadbServer::admin_user, MariadbServer::admin_password));
+    EXPECT_FALSE(can_log_in(MariadbServer::admin_user, "x"));
     EXPECT_TRUE(can_log_in("root", ""));
+    EXPECT_TRUE(hosts_of("").empty());
     EXPECT_TRUE(hosts_of(user).empty());
+    EXPECT_TRUE(admin_query("SHOW DATABASES LIKE '" + db + "'").empty());
     EXPECT_EQ(admin_query("SHOW DATABASES LIKE 'mysql'"), std::vector<std::string>{"mysql"});
     // Only the exact name "root" is refused by mysqlcreate: MySQL names count case.
     EXPECT_EQ(create("Root", "pw", db), "1");
+}
+
+TEST_F(MysqlDatabases, AccountsWithMoreThanCustomerGrantsAreNotTakenOver) {
+    const std::string db = unique("takeover");
+    admin_execute("CREATE ROLE IF NOT EXISTS vestra_reader");
+    admin_execute("GRANT SELECT ON *.* TO vestra_reader");
+    struct Case {
+        std::string user, host, lor, grant;
+    };
+    const std::vector<Case> cases{
+        {unique("glob"), "localhost", "", "GRANT PROCESS ON *.* TO %s"},
+        {unique("opt"), "%", "2", "GRANT USAGE ON *.* TO %s WITH GRANT OPTION"},
+        {unique("role"), "localhost", "1", "GRANT vestra_reader TO %s"},
+        {unique("sysdb"), "localhost", "", "GRANT SELECT ON mysql.global_priv TO %s"},
+    };
+    for (const Case& c : cases) {
+        const std::string account = "'" + c.user + "'@'" + c.host + "'";
+        admin_execute("CREATE USER " + account + " IDENTIFIED BY 'orig'");
+        std::string grant = c.grant;
+        grant.replace(grant.find("%s"), 2, account);
+        admin_execute(grant);
+        EXPECT_EQ(create(c.user, "mine", db, Variant(c.lor)), "-175123") << c.grant;
+        EXPECT_TRUE(can_log_in(c.user, "orig")) << c.grant;
+        EXPECT_FALSE(can_log_in(c.user, "mine")) << c.grant;
+        EXPECT_TRUE(admin_query("SHOW DATABASES LIKE '" + db + "'").empty()) << c.grant;
+    }
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
+    // A customer account that already has a database of its own gets the next one.
+    const std::string customer = unique("cust2");
+    ASSERT_EQ(create(customer, "pw", unique("first")), "1");
+    EXPECT_EQ(create(customer, "pw", unique("second")), "1");
+    EXPECT_EQ(databases_of(customer, "pw"), sorted({unique("first"), unique("second"), "information_schema"}));
+}
+
+TEST_F(MysqlDatabases, DatabaseNamesStayOneFolderInTheDataFolder) {
+    const std::string user = unique("dots");
+    std::filesystem::create_directories(win("C:\\sites") / "victim");
+    const std::vector<std::string> names{"..", "..\\sites\\victim", "a\\b", "a/b", "shop.", "shop ", "a:b", "."};
+    for (const std::string& name : names) {
+        EXPECT_EQ(create(user, "pw", name), "-175123") << name;
+        EXPECT_EQ(drop(user, name), "-175123") << name;
+        std::vector<Variant> args{name, "99999", "C:\\mysql"};
+        EXPECT_EQ(testing::text_of(call("mysqlspnum", args)), "-150252") << name;
+    }
+    EXPECT_TRUE(hosts_of(user).empty());
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
+    EXPECT_TRUE(can_log_in(MariadbServer::admin_user, MariadbServer::admin_password));
+}
+
+TEST_F(MysqlDatabases, EveryHostRowIsTriedWhenOneFails) {
+    const std::string user = unique("rows");
+    ASSERT_EQ(create(user, "old", unique("rows1"), "1"), "1");
+    ASSERT_EQ(create(user, "old", unique("rows2"), "2"), "1");
+    // Each host row fails in turn, so one run has the failing row first.
+    for (const std::string failing : {"%", "localhost"}) {
+        const std::string other = failing == "%" ? "localhost" : "%";
+        const auto rule = platform::machine::add_fault_rule(
+            machine->store(), {0, "odbc", "Execute", "SET PASSWORD FOR '" + user + "'@'" + failing + "'*", 1, "refused"});
+        EXPECT_EQ(new_password(user, "new" + failing), "-175123") << failing;
+        platform::machine::remove_fault_rule(machine->store(), rule);
+        EXPECT_EQ(admin_query("SELECT COUNT(*) FROM mysql.user WHERE User = '" + user + "' AND Host = '" + other +
+                              "' AND Password = PASSWORD('new" + failing + "')"),
+                  std::vector<std::string>{"1"})
+            << failing;
+    }
 }
 
 TEST_F(MysqlDatabases, MissingDataFolderKeepsDatabaseAndGrantWithoutQuota) {

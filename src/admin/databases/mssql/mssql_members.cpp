@@ -18,6 +18,11 @@ constexpr int32_t kFailed = -195023;
 
 bool refused_database(const Variant& dbname) { return is_system_database(base::to_text(dbname)); }
 
+// The database's files must lie directly in `path`, named as given.
+bool refused_files(const Variant& dbname) {
+    return refused_database(dbname) || !is_one_folder_entry(base::to_text(dbname) + "_Data.MDF");
+}
+
 bool refused_login(const Variant& ftpuser, const ServerArgs& server) {
     return is_protected_login(base::to_text(ftpuser), server.sauser);
 }
@@ -40,7 +45,7 @@ Variant run(CallContext& call, const ServerArgs& server, const std::vector<Step>
 
 Variant creatmssql(CallContext& call, Variant& ftpuser, Variant& password, Variant& spnum, Variant& path,
                    Variant& dbname, VESTRA_SERVER_PARAMS) {
-    if (refused_database(dbname)) return base::code(kFailed);
+    if (refused_files(dbname)) return base::code(kFailed);
     return run(call, VESTRA_SERVER,
                creatmssql_steps(base::to_text(ftpuser), base::to_text(password), base::whole_number_of(spnum),
                                 base::to_text(path), base::to_text(dbname)));
@@ -48,7 +53,7 @@ Variant creatmssql(CallContext& call, Variant& ftpuser, Variant& password, Varia
 
 Variant hhmssql(CallContext& call, Variant& ftpuser, Variant& password, Variant& spnum, Variant& path,
                 Variant& dbname, VESTRA_SERVER_PARAMS) {
-    if (refused_database(dbname)) return base::code(kFailed);
+    if (refused_files(dbname)) return base::code(kFailed);
     return run(call, VESTRA_SERVER,
                hhmssql_steps(base::to_text(ftpuser), base::to_text(password), base::whole_number_of(spnum),
                              base::to_text(path), base::to_text(dbname)));

@@ -28,9 +28,28 @@ bool is_system_database(const Variant& dbname) {
     return is_one_of_any_case(base::to_text(dbname), {"mysql", "information_schema", "performance_schema", "sys"});
 }
 
-// "root" and the panel's own administrator account: never dropped or reset.
+// "root", the panel's own administrator account and the anonymous account (an
+// empty name): never created, dropped or reset.
 bool is_protected_account(const std::string& ftpuser, const Variant& mysqluser) {
-    return ftpuser == "root" || ftpuser == base::to_text(mysqluser);
+    return ftpuser.empty() || ftpuser == "root" || ftpuser == base::to_text(mysqluser);
+}
+
+// A database name that the server may not hold or whose folder would not be
+// the one directly in the data folder.
+bool is_refused_database(const Variant& dbname) {
+    return is_system_database(dbname) || !is_one_folder_entry(base::to_text(dbname));
+}
+
+// Whether the account exists at `host` with more than a customer's grants;
+// true as well when that cannot be told.
+bool is_privileged_account(Connection& connection, const std::string& ftpuser, const std::string& host) {
+    try {
+        return holds_more_than_customer_grants(connection.first_column(grants_query(ftpuser, host)));
+    } catch (const platform::odbc::Error& e) {
+        return e.native() != kNoSuchGrant;
+    } catch (const base::Error&) {
+        return true;
+    }
 }
 
 std::unique_ptr<Connection> open(CallContext& call, const std::string& text, base::PendingError& error) {
@@ -57,14 +76,16 @@ Variant mysqlcreate(CallContext& call, Variant& ftpuser, Variant& password, Vari
                     Variant& mysqlpassword, Variant& sqlservername, Variant& port, Variant& lor, Variant& datapath,
                     Variant& spnum) {
     const std::string user = base::to_text(ftpuser);
-    if (user == "root" || is_system_database(dbname)) return base::code(kFailed);
+    if (is_protected_account(user, mysqluser) || is_refused_database(dbname)) return base::code(kFailed);
     const auto text = connection_text(mysqluser, mysqlpassword, sqlservername, port);
     if (!text) return base::code(kFailed);
     base::PendingError error;
     auto connection = open(call, *text, error);
+    const std::string host = account_host(lor);
+    if (connection && is_privileged_account(*connection, user, host)) return base::code(kFailed);
     const std::string name = base::to_text(dbname);
-    const bool created = send_steps(
-        connection.get(), mysqlcreate_steps(user, account_host(lor), base::to_text(password), name), error);
+    const bool created =
+        send_steps(connection.get(), mysqlcreate_steps(user, host, base::to_text(password), name), error);
     const std::string folder = base::to_text(datapath);
     bool folder_there = false;
     error.attempt([&] { folder_there = platform::fs::folder_exists(call.machine(), folder); });
@@ -76,7 +97,7 @@ Variant mysqlcreate(CallContext& call, Variant& ftpuser, Variant& password, Vari
 Variant mysqldel(CallContext& call, Variant& ftpuser, Variant& dbname, Variant& mysqluser, Variant& mysqlpassword,
                  Variant& sqlservername, Variant& port, Variant& lor) {
     const std::string user = base::to_text(ftpuser);
-    if (is_protected_account(user, mysqluser) || is_system_database(dbname)) return base::code(kFailed);
+    if (is_protected_account(user, mysqluser) || is_refused_database(dbname)) return base::code(kFailed);
     const auto text = connection_text(mysqluser, mysqlpassword, sqlservername, port);
     if (!text) return base::code(kFailed);
     base::PendingError error;
@@ -98,21 +119,26 @@ Variant mysqlpass(CallContext& call, Variant& ftpuser, Variant& newpassword, Var
     const std::string password = base::to_text(newpassword);
     base::PendingError error;
     auto connection = open(call, *text, error);
+    // Where the account table cannot be updated, each host row is an attempt of
+    // its own: one that fails does not keep the others unchanged.
+    std::vector<std::string> hosts;
     error.attempt([&] {
         if (!connection) throw base::Error(kFailed, "no connection");
         try {
             connection->execute(password_update(user, password));
         } catch (const platform::odbc::Error& e) {
             if (!refuses_update(e)) throw;
-            for (const std::string& host : connection->first_column(account_hosts_query(user)))
-                connection->execute(set_password(user, host, password));
+            hosts = connection->first_column(account_hosts_query(user));
         }
     });
+    for (const std::string& host : hosts)
+        error.attempt([&] { connection->execute(set_password(user, host, password)); });
     send_steps(connection.get(), {{kFlushPrivileges}}, error);
     return finish(connection, error);
 }
 
 Variant mysqlspnum(CallContext& call, Variant& dbname, Variant& spnum, Variant& datapath) {
+    if (!is_one_folder_entry(base::to_text(dbname))) return base::code(kQuotaNoDataFolder);
     const std::string folder = base::to_text(datapath);
     bool folder_there = false;
     base::PendingError error;
