@@ -17,6 +17,11 @@ const Settings& defaults() {
         {"os_version", "5.2.3790"},
         // How long an operation waits for the archiver before ending it.
         {"archiver_wait_seconds", "1800"},
+        // How long a database connection attempt (handshake and login included)
+        // and one database statement may take.
+        {"sqlserver_connect_seconds", "60"},
+        {"mysql_connect_seconds", "15"},
+        {"database_statement_seconds", "30"},
     };
     return values;
 }

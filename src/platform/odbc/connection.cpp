@@ -26,6 +26,8 @@ const detail::DriverManager& odbc() { return detail::driver_manager(); }
 
 bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
+SQLPOINTER seconds(int value) { return reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value > 0 ? value : 1)); }
+
 // The first diagnostic record of a handle that is no warning (class 01), as an
 // error of `call`.
 Error error_of(std::string_view call, SQLSMALLINT type, SQLHANDLE handle) {
@@ -59,9 +61,9 @@ SQLHENV environment() {
 
 class Statement {
 public:
-    explicit Statement(SQLHDBC dbc) {
+    Statement(SQLHDBC dbc, int timeout_seconds) {
         if (!succeeded(odbc().SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_))) throw error_of("SQLAllocHandle", SQL_HANDLE_DBC, dbc);
-        odbc().SQLSetStmtAttr(handle_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kCommandTimeout), 0);
+        odbc().SQLSetStmtAttr(handle_, SQL_ATTR_QUERY_TIMEOUT, seconds(timeout_seconds), 0);
     }
     ~Statement() { odbc().SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
     Statement(const Statement&) = delete;
@@ -125,7 +127,8 @@ private:
 
 class OdbcConnection : public Connection {
 public:
-    OdbcConnection(machine::Machine& machine, std::string driver) : machine_(machine), driver_(std::move(driver)) {
+    OdbcConnection(machine::Machine& machine, std::string driver, int statement_seconds)
+        : machine_(machine), driver_(std::move(driver)), statement_seconds_(statement_seconds) {
         if (!succeeded(odbc().SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc_)))
             throw error_of("SQLAllocHandle", SQL_HANDLE_ENV, environment());
     }
@@ -135,7 +138,8 @@ public:
     }
 
     void connect(const std::string& text, int timeout_seconds) {
-        odbc().SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(timeout_seconds)), 0);
+        odbc().SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, seconds(timeout_seconds), 0);
+        odbc().SQLSetConnectAttr(dbc_, SQL_ATTR_CONNECTION_TIMEOUT, seconds(statement_seconds_), 0);
         std::string in(text);
         SQLCHAR out[1024];
         SQLSMALLINT out_length = 0;
@@ -149,13 +153,13 @@ public:
     void execute(std::string_view batch) override {
         machine_.check_fault(fault_point("odbc", "Execute"), batch);
         require_open();
-        Statement(dbc_).run(batch, false);
+        Statement(dbc_, statement_seconds_).run(batch, false);
     }
 
     std::vector<std::string> first_column(std::string_view query) override {
         machine_.check_fault(fault_point("odbc", "Query"), query);
         require_open();
-        Statement statement(dbc_);
+        Statement statement(dbc_, statement_seconds_);
         statement.run(query, true);
         return statement.first_column();
     }
@@ -174,16 +178,18 @@ private:
 
     machine::Machine& machine_;
     std::string driver_;
+    int statement_seconds_;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     bool connected_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Connection> open(machine::Machine& machine, const std::string& connection_text, int timeout_seconds) {
+std::unique_ptr<Connection> open(machine::Machine& machine, const std::string& connection_text, int timeout_seconds,
+                                 int statement_seconds) {
     std::string driver = driver_name(connection_text);
     machine.check_fault(fault_point("odbc", "Open"), driver);
-    auto connection = std::make_unique<OdbcConnection>(machine, std::move(driver));
+    auto connection = std::make_unique<OdbcConnection>(machine, std::move(driver), statement_seconds);
     connection->connect(connection_text, timeout_seconds);
     return connection;
 }

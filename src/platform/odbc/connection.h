@@ -42,9 +42,12 @@ public:
 inline constexpr int kDefaultConnectionTimeout = 15;
 inline constexpr int kCommandTimeout = 30;
 
-// Opens a connection with the driver that the text names; raises when the
-// driver is not registered, the server cannot be reached or refuses the login.
+// Opens a connection with the driver that the text names, giving the attempt
+// `timeout_seconds` and each later request of the connection `statement_seconds`;
+// raises when the driver is not registered, the server cannot be reached or
+// refuses the login.
 std::unique_ptr<Connection> open(machine::Machine& machine, const std::string& connection_text,
-                                 int timeout_seconds = kDefaultConnectionTimeout);
+                                 int timeout_seconds = kDefaultConnectionTimeout,
+                                 int statement_seconds = kCommandTimeout);
 
 }  // namespace vestra::platform::odbc

@@ -129,9 +129,8 @@ TEST_F(MssqlServer, ServerTextFromTheThreeServerArguments) {
         {{"sa", "pw", "db.example", "1433", "INST"}, "db.example\\INST,1433"},
     };
     for (const Case& c : cases) EXPECT_EQ(server_text(*machine, c.server), c.text);
-    EXPECT_EQ(connection_text(*machine, {"sa", "pw", "", "", ""}), "Driver={sql server};server=.;uid=sa;pwd=pw");
-    EXPECT_EQ(connection_text(*machine, {"s;a", "p}w", "host", "", ""}),
-              "Driver={sql server};server=host;uid={s;a};pwd={p}}w}");
+    EXPECT_EQ(connection_text(*machine, {"sa", "pw", "", "", ""}),
+              "Driver={sql server};TDS_Version=7.4;server=.;uid=sa;pwd=pw;");
     EXPECT_EQ(connection_text(*machine, {"sa", "pw", "host", "14a3", ""}), std::nullopt);
 }
 

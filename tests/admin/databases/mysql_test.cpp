@@ -31,8 +31,8 @@ protected:
     std::unique_ptr<platform::odbc::Connection> login(const std::string& user, const std::string& password) {
         using platform::odbc::connection_value;
         return platform::odbc::open(*machine, "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;PORT=" +
-                                                  MariadbServer::port() + ";USER=" + connection_value(user) +
-                                                  ";PASSWORD=" + connection_value(password) + ";OPTION=3;");
+                                                  MariadbServer::port() + ";USER=" + *connection_value(user) +
+                                                  ";PASSWORD=" + *connection_value(password) + ";OPTION=3;");
     }
     bool can_log_in(const std::string& user, const std::string& password) {
         try {

@@ -32,8 +32,11 @@ Variant run(CallContext& call, const ServerArgs& server, const std::vector<Step>
     std::optional<std::string> text;
     error.attempt([&] { text = connection_text(call.machine(), server); });
     if (!text) return base::code(kFailed);
+    const Waits waits = database_waits(call.machine(), "sqlserver_connect_seconds", kConnectionTimeout);
     std::unique_ptr<platform::odbc::Connection> connection;
-    error.attempt([&] { connection = platform::odbc::open(call.machine(), *text, kConnectionTimeout); });
+    error.attempt([&] {
+        connection = platform::odbc::open(call.machine(), *text, waits.connect_seconds, waits.statement_seconds);
+    });
     send_steps(connection.get(), steps, error);
     if (error.pending()) return base::code(kFailed);
     error.attempt([&] { connection->close(); });

@@ -9,7 +9,8 @@
 namespace vestra::admin::databases::mysql {
 
 std::optional<std::string> connection_text(const base::Variant& mysqluser, const base::Variant& mysqlpassword,
-                                           const base::Variant& sqlservername, const base::Variant& port) {
+                                           const base::Variant& sqlservername, const base::Variant& port,
+                                           const Waits& waits) {
     std::string server = base::to_text(sqlservername);
     std::string port_text = base::to_text(port);
     if (server.empty()) server = "localhost";
@@ -17,9 +18,14 @@ std::optional<std::string> connection_text(const base::Variant& mysqluser, const
     if (!std::all_of(port_text.begin(), port_text.end(), [](unsigned char c) { return std::isdigit(c); }))
         return std::nullopt;
     using platform::odbc::connection_value;
-    return "DRIVER={MySQL ODBC 5.1 Driver};SERVER=" + connection_value(server) + ";PORT=" + port_text +
-           ";USER=" + connection_value(base::to_text(mysqluser)) +
-           ";PASSWORD=" + connection_value(base::to_text(mysqlpassword)) + ";OPTION=3;";
+    const auto name = connection_value(server);
+    const auto user = connection_value(base::to_text(mysqluser));
+    const auto password = connection_value(base::to_text(mysqlpassword));
+    if (!name || !user || !password) return std::nullopt;
+    const std::string read_write = std::to_string(waits.statement_seconds);
+    return "DRIVER={MySQL ODBC 5.1 Driver};SERVER=" + *name + ";PORT=" + port_text + ";USER=" + *user +
+           ";PASSWORD=" + *password + ";OPTION=3;CONN_TIMEOUT=" + std::to_string(waits.connect_seconds) +
+           ";READ_TIMEOUT=" + read_write + ";WRITE_TIMEOUT=" + read_write + ";";
 }
 
 std::string account_host(const base::Variant& lor) { return base::equals_number(lor, 2) ? "%" : "Localhost"; }
