@@ -74,4 +74,6 @@ void write_all(int fd, const std::string& bytes) {
     }
 }
 
+void hang_up(int fd) { shutdown(fd, SHUT_RDWR); }
+
 }  // namespace vestra::testing

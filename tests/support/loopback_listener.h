@@ -41,5 +41,7 @@ void stay_silent(int fd);
 // Reads exactly `size` bytes; false when the connection ends first.
 bool read_exactly(int fd, void* buffer, size_t size);
 void write_all(int fd, const std::string& bytes);
+// Ends the connection at once, so the peer stops waiting.
+void hang_up(int fd);
 
 }  // namespace vestra::testing

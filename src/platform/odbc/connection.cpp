@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/odbc/connection_text.h"
+#include "platform/odbc/data_sources.h"
 #include "platform/odbc/driver_manager.h"
 #include "platform/odbc/driver_registry.h"
 
@@ -46,12 +47,14 @@ Error error_of(std::string_view call, SQLSMALLINT type, SQLHANDLE handle) {
 }
 
 // One environment for the process, made when the first connection opens, after
-// pointing unixODBC at the project's driver registrations.
+// pointing unixODBC at the project's driver registrations and the process's own
+// data sources.
 SQLHENV environment() {
     static std::once_flag once;
     static SQLHENV env = SQL_NULL_HENV;
     std::call_once(once, [] {
         setenv("ODBCSYSINI", driver_registry_folder().c_str(), 1);
+        setenv("ODBCINI", detail::data_source_file().c_str(), 1);
         if (!succeeded(odbc().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
         odbc().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     });
@@ -138,8 +141,7 @@ public:
     }
 
     void connect(const std::string& text, int timeout_seconds) {
-        odbc().SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, seconds(timeout_seconds), 0);
-        odbc().SQLSetConnectAttr(dbc_, SQL_ATTR_CONNECTION_TIMEOUT, seconds(statement_seconds_), 0);
+        set_timeouts(timeout_seconds);
         std::string in(text);
         SQLCHAR out[1024];
         SQLSMALLINT out_length = 0;
@@ -147,6 +149,17 @@ public:
                                               static_cast<SQLSMALLINT>(in.size()), out, sizeof out, &out_length,
                                               SQL_DRIVER_NOPROMPT);
         if (!succeeded(rc)) throw error_of("SQLDriverConnect", SQL_HANDLE_DBC, dbc_);
+        connected_ = true;
+    }
+
+    void connect(const std::string& source, std::string login, std::string password, int timeout_seconds) {
+        set_timeouts(timeout_seconds);
+        std::string name(source);
+        const SQLRETURN rc = odbc().SQLConnect(dbc_, reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS,
+                                               reinterpret_cast<SQLCHAR*>(login.data()), static_cast<SQLSMALLINT>(login.size()),
+                                               reinterpret_cast<SQLCHAR*>(password.data()),
+                                               static_cast<SQLSMALLINT>(password.size()));
+        if (!succeeded(rc)) throw error_of("SQLConnect", SQL_HANDLE_DBC, dbc_);
         connected_ = true;
     }
 
@@ -172,6 +185,11 @@ public:
     }
 
 private:
+    void set_timeouts(int timeout_seconds) {
+        odbc().SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, seconds(timeout_seconds), 0);
+        odbc().SQLSetConnectAttr(dbc_, SQL_ATTR_CONNECTION_TIMEOUT, seconds(statement_seconds_), 0);
+    }
+
     void require_open() const {
         if (!connected_) throw Error("use of a closed connection", "08003", 0);
     }
@@ -191,6 +209,18 @@ std::unique_ptr<Connection> open(machine::Machine& machine, const std::string& c
     machine.check_fault(fault_point("odbc", "Open"), driver);
     auto connection = std::make_unique<OdbcConnection>(machine, std::move(driver), statement_seconds);
     connection->connect(connection_text, timeout_seconds);
+    return connection;
+}
+
+std::unique_ptr<Connection> open(machine::Machine& machine, const DataSource& source, int timeout_seconds,
+                                 int statement_seconds) {
+    machine.check_fault(fault_point("odbc", "Open"), source.driver);
+    if (source.login.size() > 0x7fff || source.password.size() > 0x7fff ||
+        source.login.find('\0') != std::string::npos || source.password.find('\0') != std::string::npos)
+        throw Error("SQLConnect", "HY090", 0);
+    const std::string name = detail::data_source(source.driver, source.settings);
+    auto connection = std::make_unique<OdbcConnection>(machine, source.driver, statement_seconds);
+    connection->connect(name, source.login, source.password, timeout_seconds);
     return connection;
 }
 

@@ -52,11 +52,11 @@ bool is_privileged_account(Connection& connection, const std::string& ftpuser, c
     }
 }
 
-std::unique_ptr<Connection> open(CallContext& call, const std::string& text, const Waits& waits,
+std::unique_ptr<Connection> open(CallContext& call, const platform::odbc::DataSource& source, const Waits& waits,
                                  base::PendingError& error) {
     std::unique_ptr<Connection> connection;
     error.attempt([&] {
-        connection = platform::odbc::open(call.machine(), text, waits.connect_seconds, waits.statement_seconds);
+        connection = platform::odbc::open(call.machine(), source, waits.connect_seconds, waits.statement_seconds);
     });
     return connection;
 }
@@ -81,10 +81,10 @@ Variant mysqlcreate(CallContext& call, Variant& ftpuser, Variant& password, Vari
     const std::string user = base::to_text(ftpuser);
     if (is_protected_account(user, mysqluser) || is_refused_database(dbname)) return base::code(kFailed);
     const Waits waits = database_waits(call.machine(), "mysql_connect_seconds", kConnectTimeout);
-    const auto text = connection_text(mysqluser, mysqlpassword, sqlservername, port, waits);
-    if (!text) return base::code(kFailed);
+    const auto source = data_source(mysqluser, mysqlpassword, sqlservername, port, waits);
+    if (!source) return base::code(kFailed);
     base::PendingError error;
-    auto connection = open(call, *text, waits, error);
+    auto connection = open(call, *source, waits, error);
     const std::string host = account_host(lor);
     if (connection && is_privileged_account(*connection, user, host)) return base::code(kFailed);
     const std::string name = base::to_text(dbname);
@@ -103,10 +103,10 @@ Variant mysqldel(CallContext& call, Variant& ftpuser, Variant& dbname, Variant& 
     const std::string user = base::to_text(ftpuser);
     if (is_protected_account(user, mysqluser) || is_refused_database(dbname)) return base::code(kFailed);
     const Waits waits = database_waits(call.machine(), "mysql_connect_seconds", kConnectTimeout);
-    const auto text = connection_text(mysqluser, mysqlpassword, sqlservername, port, waits);
-    if (!text) return base::code(kFailed);
+    const auto source = data_source(mysqluser, mysqlpassword, sqlservername, port, waits);
+    if (!source) return base::code(kFailed);
     base::PendingError error;
-    auto connection = open(call, *text, waits, error);
+    auto connection = open(call, *source, waits, error);
     send_steps(connection.get(), mysqldel_steps(user, account_host(lor), base::to_text(dbname)), error);
     return finish(connection, error);
 }
@@ -120,11 +120,11 @@ Variant mysqlpass(CallContext& call, Variant& ftpuser, Variant& newpassword, Var
     const std::string user = base::to_text(ftpuser);
     if (is_protected_account(user, mysqluser)) return base::code(kFailed);
     const Waits waits = database_waits(call.machine(), "mysql_connect_seconds", kConnectTimeout);
-    const auto text = connection_text(mysqluser, mysqlpassword, sqlservername, port, waits);
-    if (!text) return base::code(kFailed);
+    const auto source = data_source(mysqluser, mysqlpassword, sqlservername, port, waits);
+    if (!source) return base::code(kFailed);
     const std::string password = base::to_text(newpassword);
     base::PendingError error;
-    auto connection = open(call, *text, waits, error);
+    auto connection = open(call, *source, waits, error);
     // Where the account table cannot be updated, each host row is an attempt of
     // its own: one that fails does not keep the others unchanged.
     std::vector<std::string> hosts;
