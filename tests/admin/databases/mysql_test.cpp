@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "admin/databases/mysql/server.h"
 #include "platform/machine/fault_rules.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/connection_text.h"
@@ -254,12 +255,28 @@ TEST_F(MysqlDatabases, EveryHostRowIsTriedWhenOneFails) {
 
 TEST_F(MysqlDatabases, MissingDataFolderKeepsDatabaseAndGrantWithoutQuota) {
     const std::string user = unique("nofold"), db = unique("nofold");
-    // Empty server and port: "localhost" and 3306, the server's own socket.
-    std::vector<Variant> args{user, "pw", db, MariadbServer::admin_user, MariadbServer::admin_password, "", "", "",
-                              "C:\\missing", "5"};
+    std::vector<Variant> args{user, "pw", db, MariadbServer::admin_user, MariadbServer::admin_password, "127.0.0.1",
+                              MariadbServer::port(), "", "C:\\missing", "5"};
     EXPECT_EQ(testing::text_of(call("mysqlcreate", args)), "-150202");
     EXPECT_EQ(databases_of(user, "pw"), sorted({db, "information_schema"}));
     EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
+}
+
+TEST(MysqlServerArguments, EmptyServerAndPortMeanLocalhostAndItsPort3306) {
+    const Waits waits{7, 9};
+    const auto source = mysql::data_source("adm", " p w ", Variant(), Variant(), waits);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->settings, (std::vector<std::pair<std::string, std::string>>{{"SERVER", "localhost"},
+                                                                                {"PORT", "3306"},
+                                                                                {"OPTION", "3"},
+                                                                                {"CONN_TIMEOUT", "7"},
+                                                                                {"READ_TIMEOUT", "9"},
+                                                                                {"WRITE_TIMEOUT", "9"}}));
+    EXPECT_EQ(source->login, "adm");
+    EXPECT_EQ(source->password, " p w ");
+    for (const char* server : {"db;OPTION=0", "db host", "{db}"})
+        EXPECT_FALSE(mysql::data_source("adm", "pw", server, "3306", waits)) << server;
+    EXPECT_FALSE(mysql::data_source("adm", "pw", "db", "33o6", waits));
 }
 
 TEST_F(MysqlDatabases, LaterStepsRunPastAFailedOneAndTheFailureIsReported) {
