@@ -188,6 +188,7 @@ TEST_F(MysqlDatabases, RefusedNamesAndBadServerArgumentsChangeNothing) {
     EXPECT_EQ(create("Root", "pw", db), "1");
 }
 
+// Granted, reset or dropped, such an account would be the caller's or gone.
 TEST_F(MysqlDatabases, AccountsWithMoreThanCustomerGrantsAreNotTakenOver) {
     const std::string db = unique("takeover");
     admin_execute("CREATE ROLE IF NOT EXISTS vestra_reader");
@@ -208,6 +209,9 @@ TEST_F(MysqlDatabases, AccountsWithMoreThanCustomerGrantsAreNotTakenOver) {
         grant.replace(grant.find("%s"), 2, account);
         admin_execute(grant);
         EXPECT_EQ(create(c.user, "mine", db, Variant(c.lor)), "-175123") << c.grant;
+        EXPECT_EQ(new_password(c.user, "mine"), "-175123") << c.grant;
+        EXPECT_EQ(drop(c.user, db, Variant(c.lor)), "-175123") << c.grant;
+        EXPECT_EQ(hosts_of(c.user), std::vector<std::string>{c.host}) << c.grant;
         EXPECT_TRUE(can_log_in(c.user, "orig")) << c.grant;
         EXPECT_FALSE(can_log_in(c.user, "mine")) << c.grant;
         EXPECT_TRUE(admin_query("SHOW DATABASES LIKE '" + db + "'").empty()) << c.grant;

@@ -1,6 +1,7 @@
 // mysqlcreate, mysqldel, mysqlpass, mysqlspnum: a customer's MySQL database and
 // account over one connection with the caller's administrator account, and the
 // directory quota on the database's data folder.
+#include <algorithm>
 #include <memory>
 
 #include "admin/databases/mysql/server.h"
@@ -41,7 +42,8 @@ bool is_refused_database(const Variant& dbname) {
 }
 
 // Whether the account exists at `host` with more than a customer's grants;
-// true as well when that cannot be told.
+// true as well when that cannot be told. Such an account is never granted,
+// reset or dropped: the caller would take over or remove what it may do.
 bool is_privileged_account(Connection& connection, const std::string& ftpuser, const std::string& host) {
     try {
         return holds_more_than_customer_grants(connection.first_column(grants_query(ftpuser, host)));
@@ -50,6 +52,18 @@ bool is_privileged_account(Connection& connection, const std::string& ftpuser, c
     } catch (const base::Error&) {
         return true;
     }
+}
+
+// Whether any host row of the name is such an account.
+bool has_privileged_row(Connection& connection, const std::string& ftpuser) {
+    std::vector<std::string> hosts;
+    try {
+        hosts = connection.first_column(account_hosts_query(ftpuser));
+    } catch (const base::Error&) {
+        return true;
+    }
+    return std::any_of(hosts.begin(), hosts.end(),
+                       [&](const std::string& host) { return is_privileged_account(connection, ftpuser, host); });
 }
 
 std::unique_ptr<Connection> open(CallContext& call, const platform::odbc::DataSource& source, const Waits& waits,
@@ -107,7 +121,9 @@ Variant mysqldel(CallContext& call, Variant& ftpuser, Variant& dbname, Variant& 
     if (!source) return base::code(kFailed);
     base::PendingError error;
     auto connection = open(call, *source, waits, error);
-    send_steps(connection.get(), mysqldel_steps(user, account_host(lor), base::to_text(dbname)), error);
+    const std::string host = account_host(lor);
+    if (connection && is_privileged_account(*connection, user, host)) return base::code(kFailed);
+    send_steps(connection.get(), mysqldel_steps(user, host, base::to_text(dbname)), error);
     return finish(connection, error);
 }
 
@@ -125,6 +141,7 @@ Variant mysqlpass(CallContext& call, Variant& ftpuser, Variant& newpassword, Var
     const std::string password = base::to_text(newpassword);
     base::PendingError error;
     auto connection = open(call, *source, waits, error);
+    if (connection && has_privileged_row(*connection, user)) return base::code(kFailed);
     // Where the account table cannot be updated, each host row is an attempt of
     // its own: one that fails does not keep the others unchanged.
     std::vector<std::string> hosts;
