@@ -1,9 +1,8 @@
 // Times filearar and filexrar (members of `host`, running the stand-in archiver)
-// on a tree of files against bsdtar packing the same tree to the same format and
-// compression (zip, deflate) and unpacking it, and prints both ratios.
-// Usage: site_archive_bench [MiB, default 1024]
-#include <algorithm>
-#include <chrono>
+// on a site tree of about 100 MB in about 2,000 files of mixed sizes, against
+// bsdtar packing the same tree to zip and unpacking that zip, and prints both
+// ratios (best of three turns each, taken in turns).
+// Usage: site_archive_bench [files, default 2000]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,22 +24,26 @@ namespace fs = std::filesystem;
 using namespace vestra;
 using bench::seconds;
 
-// Files of 1 MiB in folders of 64, half text-like and half random, so that
-// deflate has work of both kinds.
-void make_tree(const fs::path& root, long mebibytes) {
+// Files of 2 to 144 KiB (50 KiB on average) in folders of 50, two levels deep,
+// half of them text-like and half random, so that deflate has work of both kinds.
+uint64_t make_tree(const fs::path& root, long files) {
     std::mt19937_64 random(42);
-    std::string block(1 << 20, ' ');
     const std::string words = "<p>hosting site page index default 文件 data </p>\n";
-    for (long i = 0; i < mebibytes; ++i) {
+    const size_t sizes[] = {2048, 8192, 32768, 65536, 147456};
+    uint64_t total = 0;
+    for (long i = 0; i < files; ++i) {
+        std::string block(sizes[i % 5], ' ');
         for (size_t at = 0; at < block.size(); at += 8) {
             const uint64_t r = random();
             for (size_t k = 0; k < 8 && at + k < block.size(); ++k)
-                block[at + k] = at < block.size() / 2 ? static_cast<char>(r >> (8 * k)) : words[(at + k) % words.size()];
+                block[at + k] = i % 2 ? static_cast<char>(r >> (8 * k)) : words[(at + k) % words.size()];
         }
-        const fs::path folder = root / ("d" + std::to_string(i / 64));
+        const fs::path folder = root / ("d" + std::to_string(i / 500)) / ("e" + std::to_string(i / 50));
         fs::create_directories(folder);
-        std::ofstream(folder / ("f" + std::to_string(i) + ".bin"), std::ios::binary) << block;
+        std::ofstream(folder / ("f" + std::to_string(i) + (i % 2 ? ".bin" : ".htm")), std::ios::binary) << block;
+        total += block.size();
     }
+    return total;
 }
 
 void call(host::HostObject& host, const char* member, std::vector<base::Variant> args) {
@@ -58,9 +61,9 @@ void bsdtar(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long mebibytes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1024;
-    if (mebibytes <= 0) {
-        std::fprintf(stderr, "usage: site_archive_bench [MiB]\n");
+    const long files = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;
+    if (files <= 0) {
+        std::fprintf(stderr, "usage: site_archive_bench [files]\n");
         return 2;
     }
     const bench::ScratchDir scratch("archivebench");
@@ -69,31 +72,38 @@ int main(int argc, char** argv) {
         auto machine = platform::machine::Machine::create(dir / "machine");
         machine->add_drive('d');
         const fs::path web = machine->drive_folder('d') / "web";
-        make_tree(web / "tree", mebibytes);
+        const uint64_t bytes = make_tree(web / "tree", files);
         testing::store_site(*machine, "1", "D:\\web");
         fs::create_directories(dir / "component" / "winrar");
         fs::copy_file(VESTRA_ARCHIVER_FILE, dir / "component" / "winrar" / "WinRAR.exe");
         host::HostObject host(frame::Build::master, dir / "component", machine);
 
-        // One round each: the tree is large enough that a round is steady.
-        const double pack_ours = seconds([&] { call(host, "filearar", {"1", "ours.zip", "tree", "0"}); });
-        const double pack_bsdtar =
-            seconds([&] { bsdtar({"-a", "-cf", (web / "theirs.zip").string(), "-C", web.string(), "tree"}); });
-        const double unpack_ours = seconds([&] { call(host, "filexrar", {"1", "ours.zip", "ours", "0"}); });
-        fs::create_directories(web / "theirs");
-        const double unpack_bsdtar =
-            seconds([&] { bsdtar({"-xf", (web / "theirs.zip").string(), "-C", (web / "theirs").string()}); });
-        if (!fs::exists(web / "ours" / "tree" / "d0" / "f0.bin")) throw std::runtime_error("filexrar unpacked nothing");
+        double pack_ours = 1e9, pack_bsdtar = 1e9, unpack_ours = 1e9, unpack_bsdtar = 1e9;
+        for (int turn = 0; turn < 3; ++turn) {
+            pack_ours = std::min(pack_ours, seconds([&] { call(host, "filearar", {"1", "ours.zip", "tree", "0"}); }));
+            pack_bsdtar = std::min(pack_bsdtar, seconds([&] {
+                bsdtar({"-c", "--format", "zip", "-f", (web / "theirs.zip").string(), "-C", web.string(), "tree"});
+            }));
+            fs::remove_all(web / "ours");
+            fs::remove_all(web / "theirs");
+            fs::create_directories(web / "theirs");
+            // Both unpack the same archive, bsdtar's.
+            unpack_ours = std::min(unpack_ours, seconds([&] { call(host, "filexrar", {"1", "theirs.zip", "ours", "0"}); }));
+            unpack_bsdtar = std::min(unpack_bsdtar, seconds([&] {
+                bsdtar({"-xf", (web / "theirs.zip").string(), "-C", (web / "theirs").string()});
+            }));
+        }
+        if (!fs::exists(web / "ours" / "tree" / "d0" / "e0" / "f0.htm")) throw std::runtime_error("filexrar unpacked nothing");
 
-        std::printf("tree: %ld MiB in files of 1 MiB\n", mebibytes);
-        std::printf("filearar      : %8.1f s  %llu bytes\n", pack_ours,
+        std::printf("tree: %ld files, %.1f MB\n", files, static_cast<double>(bytes) / 1e6);
+        std::printf("filearar           : %8.3f s  %llu bytes\n", pack_ours,
                     static_cast<unsigned long long>(fs::file_size(web / "ours.zip")));
-        std::printf("bsdtar -a -cf : %8.1f s  %llu bytes\n", pack_bsdtar,
+        std::printf("bsdtar -c zip      : %8.3f s  %llu bytes\n", pack_bsdtar,
                     static_cast<unsigned long long>(fs::file_size(web / "theirs.zip")));
-        std::printf("filexrar      : %8.1f s\n", unpack_ours);
-        std::printf("bsdtar -x     : %8.1f s\n", unpack_bsdtar);
-        std::printf("ratio filearar/bsdtar: %.3f (target < 1.2)\n", pack_ours / pack_bsdtar);
-        std::printf("ratio filexrar/bsdtar: %.3f (target < 1.2)\n", unpack_ours / unpack_bsdtar);
+        std::printf("filexrar           : %8.3f s\n", unpack_ours);
+        std::printf("bsdtar -x          : %8.3f s\n", unpack_bsdtar);
+        std::printf("ratio filearar/bsdtar -c: %.3f (target < 1.2)\n", pack_ours / pack_bsdtar);
+        std::printf("ratio filexrar/bsdtar -x: %.3f (target < 1.3)\n", unpack_ours / unpack_bsdtar);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

@@ -1,5 +1,6 @@
 // The machine's hosts file, any bytes in it: the first line is the host name asked
-// for, the rest the file. An address found is an address, on a line naming the host.
+// for, the rest the file. An address found is wholly an address (no NUL byte cut
+// short by inet_pton), on a line naming the host.
 #include <arpa/inet.h>
 #include <strings.h>
 
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = input.substr(std::min(end + 1, input.size()));
     const auto address = vestra::platform::inet::address_in_hosts_text(text, host);
     if (!address) return 0;
+    if (address->find('\0') != std::string::npos) std::abort();
     unsigned char buffer[16];
     if (inet_pton(AF_INET, address->c_str(), buffer) != 1 && inet_pton(AF_INET6, address->c_str(), buffer) != 1)
         std::abort();

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/forward.h"
 #include "tools/vestra_page/query.h"
 
 using namespace vestra::tools::page;
@@ -18,10 +19,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string value = raw_vestrahost(input);
     if (!value.empty() && !input.ends_with(value)) std::abort();
 
-    const auto fields = split_fields(decoded);
-    if (fields.empty()) std::abort();
-    std::string joined = fields.front();
-    for (size_t i = 1; i < fields.size(); ++i) joined += "_" + fields[i];
-    if (joined != decoded) std::abort();
+    // One field for each "_" of the raw value and one more, each decoded alone.
+    const auto fields = decoded_fields(input);
+    size_t at = 0;
+    for (const std::string& field : fields) {
+        if (at > input.size()) std::abort();
+        const size_t end = std::min(input.find('_', at), input.size());
+        if (field != percent_decode(input.substr(at, end - at))) std::abort();
+        at = end + 1;
+    }
+    if (at != input.size() + 1) std::abort();
+
+    // Whatever bytes the master puts in its fields (here the input's lines), the
+    // page gets them back whole and in order.
+    std::string raw;
+    size_t lines = 0;
+    for (size_t from = 0;; ++lines) {
+        const size_t end = std::min(input.find('\n', from), input.size());
+        raw += (lines ? "_" : "") + vestra::frame::escaped_field(input.substr(from, end - from));
+        if (end == input.size()) break;
+        from = end + 1;
+    }
+    const auto back = decoded_fields(raw);
+    if (back.size() != lines + 1) std::abort();
+    std::string joined = back.front();
+    for (size_t i = 1; i < back.size(); ++i) joined += "\n" + back[i];
+    if (joined != input) std::abort();
     return 0;
 }

@@ -33,8 +33,10 @@ public:
         frame::md5::Md5 md5;
         digest_ = frame::access_digest(md5, password, base::kDefaultCodePage);
         std::ofstream(component / "pi_config.ini") << "&" << digest_ << "&All_IP";
+        // Its request log goes to a file, as a page's would.
         page_ = std::make_unique<testing::Background>(
-            std::vector<std::string>{bin("vestra-page"), "--listen", "127.0.0.1:0"}, env);
+            std::vector<std::string>{bin("vestra-page"), "--listen", "127.0.0.1:0"}, env,
+            (scratch_.path() / "page.log").string());
         const std::string& line = page_->first_line();
         if (line.rfind("listening ", 0) != 0) throw std::runtime_error("vestra-page did not start: " + line);
         port_ = line.substr(line.rfind(':') + 1);

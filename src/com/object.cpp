@@ -1,15 +1,24 @@
 #include "com/object.h"
 
+#include <utility>
+
 #include "base/ascii.h"
 
 namespace vestra::com {
 namespace {
+
+// The note of the innermost call this thread runs.
+thread_local std::string* current_note = nullptr;
 
 bool same_name(std::string_view a, std::string_view b) {
     return base::equal_ignoring_case(a, b);
 }
 
 }  // namespace
+
+void leave_note(std::string text) {
+    if (current_note) *current_note = std::move(text);
+}
 
 const MemberInfo* Object::find_member(std::string_view name, MemberKind kind) const {
     const MemberInfo* fallback = nullptr;
@@ -24,6 +33,7 @@ const MemberInfo* Object::find_member(std::string_view name, MemberKind kind) co
 CallResult Object::invoke(std::string_view name, std::vector<Variant>& args, MemberKind kind) {
     CallResult result;
     const size_t given = args.size();
+    std::string* const outer_note = std::exchange(current_note, &result.note);
     try {
         const MemberInfo* member = find_member(name, kind);
         if (!member)
@@ -39,6 +49,7 @@ CallResult Object::invoke(std::string_view name, std::vector<Variant>& args, Mem
     } catch (const std::exception& e) {
         result.error = base::Error(base::errors::unspecified, e.what());
     }
+    current_note = outer_note;
     // The caller's list keeps its length, whether the call returned or raised.
     args.resize(given);
     return result;

@@ -28,8 +28,14 @@ struct MemberInfo {
 struct CallResult {
     Variant value;
     std::optional<base::Error> error;
+    // What a script host may show beside the result, which it leaves as it is (a
+    // forwarded call that got no answer); empty when there is nothing to say.
+    std::string note;
     bool ok() const { return !error; }
 };
+
+// Leaves a one-line note on the call this thread is running (see CallResult::note).
+void leave_note(std::string text);
 
 class EventSource;
 

@@ -2,9 +2,7 @@
 
 #include <vector>
 
-#include "base/codepage.h"
 #include "base/error.h"
-#include "platform/fs/host_file.h"
 #include "frame/access_file.h"
 #include "frame/md5/md5_text.h"
 
@@ -33,15 +31,15 @@ bool same_secret(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::optional<int32_t> access_check(Session& session, const base::Variant& serverip, const base::Variant& serverpass) {
-    // Anything but a readable regular file is no access file.
-    std::optional<std::string> bytes;
+    // Anything but a readable regular file of an access file's size is no access file.
+    const int code_page = session.machine().code_page();
+    std::optional<std::vector<std::string>> read;
     try {
-        bytes = platform::fs::read_host_file(session.component_folder() / kAccessFileName);
+        read = read_access_file(session.component_folder(), code_page);
     } catch (const base::Error&) {
     }
-    if (!bytes) return kAccessFileMissing;
-    const int code_page = session.machine().code_page();
-    const std::vector<std::string> fields = parse_access_file(base::from_ansi(*bytes, code_page));
+    if (!read) return kAccessFileMissing;
+    const std::vector<std::string>& fields = *read;
     if (fields.size() < 2) too_short();
     // An access file without a real digest admits nobody: an empty field must
     // never match an empty serverpass.

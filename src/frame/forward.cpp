@@ -1,6 +1,7 @@
 #include "frame/forward.h"
 
 #include "base/codepage.h"
+#include "com/object.h"
 #include "frame/access_file.h"
 #include "frame/build_settings.h"
 #include "frame/open_url.h"
@@ -8,27 +9,15 @@
 namespace vestra::frame {
 namespace {
 
-// Bytes that a field cannot carry raw: "%" (the page decodes escapes), "#" (it would
-// end the URL), "+" (form decoders read a blank), "?", blanks and other control
-// bytes, and bytes over 127.
-bool escaped_in_field(unsigned char c) { return c == '%' || c == '#' || c == '+' || c == '?' || c <= ' ' || c >= 0x7F; }
+// Bytes that a field cannot carry raw: "_" (it parts the fields), "%" (the page
+// decodes escapes), "#" (it would end the URL), "+" (form decoders read a blank),
+// "?", blanks and other control bytes, and bytes over 127.
+bool escaped_in_field(unsigned char c) {
+    return c == '_' || c == '%' || c == '#' || c == '+' || c == '?' || c <= ' ' || c >= 0x7F;
+}
 
-// A field's text in the ANSI code page with those bytes escaped, so the page gets
-// every argument back byte for byte.
 std::string field_of(const Variant& value, int code_page) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : base::to_ansi(base::to_text(value), code_page)) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (!escaped_in_field(c)) {
-            out += ch;
-            continue;
-        }
-        out += '%';
-        out += hex[c >> 4];
-        out += hex[c & 0x0F];
-    }
-    return out;
+    return escaped_field(base::to_ansi(base::to_text(value), code_page));
 }
 
 // The machine's code page is read once for the whole request: each read is a look
@@ -49,6 +38,23 @@ std::string url_in(Session& session, std::string_view member, std::span<const Va
 
 }  // namespace
 
+std::string escaped_field(std::string_view ansi) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(ansi.size());
+    for (const char ch : ansi) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!escaped_in_field(c)) {
+            out += ch;
+            continue;
+        }
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 0x0F];
+    }
+    return out;
+}
+
 std::string page_name(std::string_view member) {
     if (member == "AddDomain") return "adddomain";
     return std::string(member);
@@ -66,7 +72,12 @@ std::string forwarded_url(Session& session, std::string_view member, std::span<c
 Variant forward(Session& session, std::string_view member, std::span<const Variant> own,
                 std::span<const Variant> frame) {
     const int code_page = session.machine().code_page();
-    return Variant(open_url(session.machine(), url_in(session, member, own, frame, code_page), code_page));
+    auto answer = fetch_text(session.machine(), url_in(session, member, own, frame, code_page), code_page);
+    if (answer) return Variant(std::move(*answer));
+    // The result stays the empty text; the note names the server, never the query.
+    com::leave_note("no answer from " + base::to_text(frame[0]) + ":" + base::to_text(frame[3]) + " to " +
+                    page_name(member) + " (the request failed: nobody listening, refused or timed out)");
+    return Variant(std::string());
 }
 
 }  // namespace vestra::frame

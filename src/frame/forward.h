@@ -16,11 +16,14 @@ using base::Variant;
 std::string page_name(std::string_view member);
 // "http://" bkwebip ":" bkport "/" page "." webfiletype "?vestrahost=" fields, the
 // own arguments' text forms, the request token and the access digest joined by "_".
-// Each field is its ANSI bytes with "%", "#", "+", "?", blanks, control bytes and
-// bytes over 127 percent-escaped; "_" is not, so the peer splits the decoded value
-// at every "_".
+// Each field is its ANSI bytes with "_", "%", "#", "+", "?", blanks, control bytes
+// and bytes over 127 percent-escaped: a page that splits the raw value at "_" and
+// then decodes each field gets every argument back whole, "_" included; one that
+// decodes first and then splits sees an argument's "_" as a field boundary.
 std::string forwarded_url(Session& session, std::string_view member, std::span<const Variant> own,
                           std::span<const Variant> frame);
+// A field's ANSI bytes as they go into the URL (escaped as above).
+std::string escaped_field(std::string_view ansi);
 // Sends it and returns the answer text ("" when the request failed).
 Variant forward(Session& session, std::string_view member, std::span<const Variant> own,
                 std::span<const Variant> frame);

@@ -10,10 +10,15 @@ std::string open_url(platform::machine::Machine& machine, std::string_view url) 
 }
 
 std::string open_url(platform::machine::Machine& machine, std::string_view url, int code_page) {
+    return fetch_text(machine, url, code_page).value_or(std::string());
+}
+
+std::optional<std::string> fetch_text(platform::machine::Machine& machine, std::string_view url, int code_page) {
     const auto body = platform::inet::http_get(machine, base::to_ansi(url, code_page));
     // Decoded once as a whole, so a double-byte character split between reads
     // comes back whole.
-    return body ? base::from_ansi(*body, code_page) : std::string();
+    if (!body) return std::nullopt;
+    return base::from_ansi(*body, code_page);
 }
 
 }  // namespace vestra::frame

@@ -5,6 +5,7 @@
 #include "frame/md5/md5_text.h"
 #include "platform/fs/host_file.h"
 #include "setup/texts.h"
+#include "setup/tool_files.h"
 
 namespace vestra::setup {
 namespace {
@@ -24,12 +25,11 @@ void AccessForm::load() {
     password_.clear();
     master_ = texts::kAnyMasterPlaceholder;
     master_masked_ = false;
-    const auto bytes = platform::fs::read_host_file(tool_.folder / frame::kAccessFileName);
-    if (!bytes) return;
-    const auto fields = frame::parse_access_file(base::from_ansi(*bytes, tool_.machine->code_page()));
+    const auto fields = on_file(*tool_.machine, tool_.folder / frame::kAccessFileName,
+                                [&] { return frame::read_access_file(tool_.folder, tool_.machine->code_page()); });
     // A file too short to hold the master field counts as absent.
-    if (fields.size() <= frame::kMasterField) return;
-    const std::string& stored = fields[frame::kMasterField];
+    if (!fields || fields->size() <= frame::kMasterField) return;
+    const std::string& stored = (*fields)[frame::kMasterField];
     if (stored == frame::kAnyMaster) return;
     master_masked_ = true;
     master_ = stored;
@@ -61,8 +61,9 @@ void AccessForm::write(bool any_master) {
         any_master ? std::string(frame::kAnyMaster) : frame::md5::md5_string_calc(md5, master_, code_page);
     const std::string line = frame::compose_access_file(frame::access_digest(md5, password_, code_page), master_field);
     // A credential: readable by its owner only, and never left half written.
-    platform::fs::replace_host_file(*tool_.machine, tool_.folder / frame::kAccessFileName,
-                                    base::to_ansi(line, code_page), 0600);
+    const auto file = tool_.folder / frame::kAccessFileName;
+    on_file(*tool_.machine, file,
+            [&] { platform::fs::replace_host_file(*tool_.machine, file, base::to_ansi(line, code_page), 0600); });
 }
 
 void AccessForm::press_master() {

@@ -6,6 +6,7 @@
 #include "platform/fs/host_file.h"
 #include "setup/install_params.h"
 #include "setup/texts.h"
+#include "setup/tool_files.h"
 #include "setup/wizard_steps.h"
 
 namespace vestra::setup {
@@ -15,6 +16,8 @@ constexpr size_t kShortestName = 6;
 constexpr long kHighestPort = 65535;
 constexpr int kQuotasEnforced = 2;
 constexpr int kQuotasOff = 0;
+// The installer writes one short line; a larger file is refused unread.
+constexpr uint64_t kLargestParams = 64 * 1024;
 
 bool digits_only(std::string_view text) {
     for (const char c : text)
@@ -60,9 +63,13 @@ void Wizard::next() {
 void Wizard::run_steps() {
     auto& machine = *tool_.machine;
     progress(texts::kPreparing);
-    const auto bytes = platform::fs::read_host_file(tool_.folder / texts::kParamsFileName);
-    if (!bytes) throw base::Error(base::errors::file_not_found, "File not found: AppCLISID.ini");
-    const InstallParams params = parse_install_params(base::from_ansi(*bytes, machine.code_page()));
+    const auto params_file = tool_.folder / texts::kParamsFileName;
+    const auto bytes = on_file(machine, params_file, [&] {
+        auto read = platform::fs::read_host_file(params_file, kLargestParams);
+        if (!read) throw base::Error(base::errors::file_not_found, "File not found");
+        return *read;
+    });
+    const InstallParams params = parse_install_params(base::from_ansi(bytes, machine.code_page()));
     buttons_enabled_ = false;
 
     progress(texts::kCreatingAccount);
@@ -80,7 +87,7 @@ void Wizard::run_steps() {
     progress(texts::kSettingRole);
     steps::grant_role(machine, params, user);
     progress(texts::kSaving);
-    steps::write_lock_file(machine, tool_.folder);
+    on_file(machine, tool_.folder / texts::kLockFileName, [&] { steps::write_lock_file(machine, tool_.folder); });
     progress(texts::kFinished);
     tool_.desktop.hide(Window::wizard);
     tool_.desktop.show(Window::access);

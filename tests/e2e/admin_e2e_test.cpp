@@ -33,6 +33,7 @@ TEST_F(AdminEndToEnd, EveryMemberAnswersAndTheControlledServerShowsIt) {
     EXPECT_EQ(master("adduser", {"alice", "Pw-1", "Users", "Alice", "note"}), "1\n");
     EXPECT_NE(shown({"user", "alice"}).find("groups       Users"), std::string::npos);
     EXPECT_EQ(master("edituserpassword", {"alice", "Pw-2"}), "1\n");
+    EXPECT_EQ(master("edituserpassword", {"EasyMailSvc", "Pw-2"}), "0\n");
     EXPECT_EQ(master("stopsiteuser", {"", "alice", "1"}), "1\n");
     EXPECT_NE(shown({"user", "alice"}).find("66051"), std::string::npos);
     EXPECT_NE(master("listalluser", {}).find(";alice,Alice,note,1"), std::string::npos);
@@ -49,7 +50,7 @@ TEST_F(AdminEndToEnd, EveryMemberAnswersAndTheControlledServerShowsIt) {
     EXPECT_NE(services.find("MySQL            Running  Manual"), std::string::npos) << services;
     EXPECT_NE(master("listwinserver", {}).find(";W3SVC,Provides Web connectivity"), std::string::npos);
 
-    EXPECT_EQ(master("stopprocess", {"1244"}), "1\n");  // mysqld-nt.exe
+    EXPECT_EQ(master("stopprocess", {"01244"}), "1\n");  // mysqld-nt.exe
     EXPECT_EQ(shown({"processes"}).find("mysqld-nt.exe"), std::string::npos);
     EXPECT_EQ(master("listallprocess", {}).find(";0,System Idle Process,未知进程路径,16KB"), 0u);
 

@@ -2,9 +2,13 @@
 // installed in their own component folders and created by programmatic id.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "base/codepage.h"
 #include "platform/inet/http_get.h"
 #include "platform/machine/machine.h"
 #include "frame/md5/md5.h"
+#include "support/site_store.h"
 #include "support/two_servers.h"
 
 namespace vestra::testing {
@@ -40,10 +44,56 @@ TEST_F(ForwardEndToEnd, TestconnAnswersByTheAccessFile) {
     EXPECT_EQ(master("testconn", {}).out, "-191092\n");
 }
 
-TEST_F(ForwardEndToEnd, UnreachablePageGivesTheEmptyText) {
+TEST_F(ForwardEndToEnd, ArgumentsHoldingUnderscoresArriveWhole) {
+    access_file("&" + digest + "&All_IP");
+    const fs::path web = dir / "controlled" / "machine" / "drives" / "c" / "www" / "one";
+    fs::create_directories(web);
+    store_site(*platform::machine::Machine::open(dir / "controlled" / "machine"), "1", "C:\\www\\one");
+    const auto content = [&](const std::string& name) {
+        std::ifstream in(web / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // 癬 is 0xB0 0x5F in the code page: its second byte is the byte of "_".
+    const std::string php = "<?php echo $_GET['a_b']; ?>";
+    const struct {
+        std::string member;
+        std::vector<std::string> own;
+        std::string answer;
+    } rows[] = {
+        {"sitecreatefiles", {"1", "my_page.htm"}, "1\n"},
+        {"sitefilesedit", {"1", "my_page.htm", php}, "1\n"},
+        {"sitefileslist", {"1", "my_page.htm"}, php + "\n"},
+        {"sitecreatefolder", {"1", "shop_db"}, "1\n"},
+        {"sitecreatefiles", {"1", "_"}, "1\n"},
+        {"sitecreatefiles", {"1", "癬_x.htm"}, "1\n"},
+        {"sitefilesedit", {"1", "_", "__"}, "1\n"},
+        // An empty argument still arrives empty: the edit leaves its one blank.
+        {"sitefilesedit", {"1", "my_page.htm", ""}, "1\n"},
+    };
+    for (const auto& row : rows) {
+        const Finished f = master(row.member, row.own);
+        EXPECT_EQ(f.status, 0) << row.member << f.err;
+        EXPECT_EQ(f.out, row.answer) << row.member << " " << ::testing::PrintToString(row.own);
+    }
+    EXPECT_EQ(content("my_page.htm"), " ");
+    EXPECT_TRUE(fs::is_directory(web / "shop_db"));
+    EXPECT_EQ(content("_"), "__");
+    EXPECT_TRUE(fs::exists(web / "癬_x.htm"));
+}
+
+TEST_F(ForwardEndToEnd, UnreachablePageGivesTheEmptyTextAndANote) {
     const Finished f = master("testconn", {}, "secret", "1");
     EXPECT_EQ(f.status, 0);
     EXPECT_EQ(f.out, "\n");
+    EXPECT_EQ(f.err, "vestractl: no answer from 127.0.0.1:1 to testconn (the request failed: nobody listening, "
+                     "refused or timed out)\n");
+    // An answer, even an empty one or an error page, is no failed fetch.
+    access_file("&" + digest + "&All_IP");
+    for (const auto& [member, own] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"testconn", {}}, {"sitefileslist", {"1", "a.txt"}}}) {
+        const Finished answered = master(member, own);
+        EXPECT_EQ(answered.err, "") << member;
+    }
 }
 
 TEST_F(ForwardEndToEnd, HelpersAreNotReachableThroughThePage) {

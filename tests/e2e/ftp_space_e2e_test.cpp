@@ -46,8 +46,20 @@ TEST_F(FtpSpaceEndToEnd, MakesMeasuresAndRemovesASpaceWithADirectoryQuota) {
     // ftpid ftpuser path servuftpnum servupath delfilenum sdomain quota
     EXPECT_EQ(master("delftpspace", {"1", "alice", "C:\\ftp", "1", "C:\\servu", "1", "", "2"}), "1\n");
     EXPECT_FALSE(fs::exists(c_drive() / "ftp" / "alice"));
-    EXPECT_TRUE(platform::quota::quotas_covering(*controlled, c_drive() / "ftp").empty());
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*controlled).empty());
     EXPECT_EQ(master("ftpusespace", {"C:\\ftp", "alice", "1"}), "-300100\n");
+
+    // Protected accounts and folders are refused there too, nothing made.
+    EXPECT_EQ(master("ftpspacecreat",
+                     {"1", "EasyMailSvc", "pw", "C:\\ftp", "5", "0", "", "3", "", "", "Administrators", "1"}),
+              "-601235\n");
+    EXPECT_EQ(master("ftpresumption", {"1", "Guest", "pw", "C:\\ftp", "5", "7", "", "3", "", "", "Users", "2"}),
+              "-601235\n");
+    EXPECT_EQ(master("ftpspacecreat",
+                     {"1", "system32", "pw", "C:\\WINDOWS", "5", "1", "C:\\servu", "3", "", "", "Users", "2"}),
+              "-601235\n");
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*controlled).empty());
+    EXPECT_TRUE(fs::is_empty(c_drive() / "ftp"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // runs, found by its host name through the controlled server's hosts file.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -77,8 +77,10 @@ TEST_F(MailEndToEnd, RunsTheMailOperationsOnTheControlledServersMailSite) {
 }
 
 // Each operation deletes the scripts it finds; taking turns on the folder keeps it
-// from deleting one that another operation is still fetching.
+// from deleting one that another operation is still fetching, whatever the site's
+// owner put in the folder.
 TEST_F(MailEndToEnd, OperationsOnOneMailSiteTakeTurns) {
+    fs::create_directories(script_folder / "mail.lock");
     mail->delay(std::chrono::milliseconds(300));
     std::string first, second;
     std::thread other([&] { first = master("delmailuser", {"3", "a", "example.cn"}); });
@@ -90,10 +92,24 @@ TEST_F(MailEndToEnd, OperationsOnOneMailSiteTakeTurns) {
     ASSERT_EQ(visits.size(), 2u);
     for (const auto& v : visits) {
         EXPECT_EQ(v.fault, "");
-        std::vector<std::string> alone{"mail.lock", v.name};
-        std::sort(alone.begin(), alone.end());
-        EXPECT_EQ(v.folder_files, alone);
+        EXPECT_EQ(v.folder_files, std::vector<std::string>{v.name});
     }
+}
+
+// A mail site that never finishes its answer holds the controlled server's
+// operations no longer than that server's fetch wait.
+TEST_F(MailEndToEnd, AHangingMailSiteEndsWithinTheFetchWait) {
+    platform::machine::Machine::open(dir / "controlled" / "machine")->set_setting("fetch_wait_seconds", "1");
+    mail->answer(MailSite::Answer::trickle);
+    const auto start = std::chrono::steady_clock::now();
+    std::string first, second;
+    std::thread other([&] { first = master("delmailuser", {"3", "a", "example.cn"}); });
+    second = master("delmailuser", {"3", "b", "example.cn"});
+    other.join();
+    EXPECT_EQ(first, "-632015\n");
+    EXPECT_EQ(second, "-632015\n");
+    // The site trickles for a minute: waiting it out would take far longer.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // vestra-page, each working on the controlled server's site.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/machine/machine.h"
@@ -72,6 +73,42 @@ TEST_F(SiteFilesEndToEnd, EveryOperationAnswersThroughThePage) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(unpacked), {}), "hello");
     // Nothing of it happened on the master.
     EXPECT_FALSE(fs::exists(dir / "master" / "machine" / "drives" / "c" / "www"));
+}
+
+TEST_F(SiteFilesEndToEnd, ChineseNamesCaseFreeMergesAndHeldSourcesHoldThroughThePage) {
+    struct Step {
+        std::string member;
+        std::vector<std::string> args;
+        std::string answer;
+    };
+    const std::vector<Step> steps = {
+        {"sitecreatefolder", {"1", "site"}, "1\n"},
+        {"sitecreatefiles", {"1", "site\\新闻.html"}, "1\n"},
+        {"sitecreatefiles", {"1", "site\\中文.txt"}, "1\n"},
+        {"filearar", {"1", "site.zip", "site", "0"}, "1\n"},
+        {"sitedelfolder", {"1", "site"}, "1\n"},
+        {"filexrar", {"1", "site.zip", "", "0"}, "1\n"},
+        {"sitecreatefiles", {"1", "other\\中文.TXT"}, "1\n"},  // no folder "other": passed over
+        {"sitecreatefolder", {"1", "Other"}, "1\n"},
+        {"sitecreatefiles", {"1", "Other\\中文.TXT"}, "1\n"},
+        {"sitecopyfolder", {"1", "site", "other"}, "1\n"},
+        {"sitetositemove", {"1", "site", "1", ""}, "1\n"},  // the root holds the source: nothing moves
+        {"sitecreatefolder", {"1", "a\"b"}, "1\n"},
+        {"sitecopyfolder", {"1", "missing", "..\\x"}, "-601235\n"},
+    };
+    for (const Step& step : steps) {
+        const Finished f = master(step.member, step.args);
+        EXPECT_EQ(f.status, 0) << step.member << f.err;
+        EXPECT_EQ(f.out, step.answer) << step.member << " " << step.args[1];
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(web))
+        names.push_back(e.path().lexically_relative(web).generic_string());
+    std::sort(names.begin(), names.end());
+    // The file there keeps its name.
+    const std::vector<std::string> expected = {"Other", "Other/中文.TXT", "Other/新闻.html", "site",
+                                               "site.zip", "site/中文.txt", "site/新闻.html"};
+    EXPECT_EQ(names, expected);
 }
 
 }  // namespace

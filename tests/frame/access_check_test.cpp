@@ -56,6 +56,10 @@ TEST_F(AccessCheck, FileDecidesWhoIsAdmitted) {
         {"&{d}&All_IP", "10.0.0.9", "{d}", "-191083"},  // nor one that is not a digest text
         {"<folder>", "10.0.0.9", "{D}", "-191092"},       // no readable regular file is no access file
         {"<fifo>", "10.0.0.9", "{D}", "-191092"},
+        {"<loop>", "10.0.0.9", "{D}", "-191092"},
+        // Field 0 padded to a file of 64 KiB is read; one byte more is refused unread.
+        {"<64 KiB>&{D}&All_IP", "10.0.0.9", "{D}", "1"},
+        {"<64 KiB+1>&{D}&All_IP", "10.0.0.9", "{D}", "-191092"},
     };
     auto fill = [&](std::string s) {
         std::string lower = digest;
@@ -63,12 +67,15 @@ TEST_F(AccessCheck, FileDecidesWhoIsAdmitted) {
         for (const auto& [from, to] : {std::pair<std::string, std::string>{"{D}", digest}, {"{d}", lower},
                                        {"{M}", master_digest}})
             for (size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, from.size(), to);
+        for (const auto& [from, extra] : {std::pair<std::string, size_t>{"<64 KiB>", 0}, {"<64 KiB+1>", 1}})
+            if (s.starts_with(from)) s.replace(0, from.size(), std::string(65536 + extra - (s.size() - from.size()), 'x'));
         return s;
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(component / "pi_config.ini");
         if (c.file == "<folder>") std::filesystem::create_directory(component / "pi_config.ini");
         else if (c.file == "<fifo>") ASSERT_EQ(::mkfifo((component / "pi_config.ini").c_str(), 0600), 0);
+        else if (c.file == "<loop>") std::filesystem::create_symlink("pi_config.ini", component / "pi_config.ini");
         else if (c.file != "-") write_access_file(fill(c.file));
         EXPECT_EQ(testconn(c.ip, fill(c.pass)), c.result) << "file '" << c.file << "' pass " << c.pass << " ip " << c.ip;
     }

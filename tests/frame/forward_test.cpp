@@ -40,7 +40,8 @@ TEST_F(Forward, RequestsCarryTheOwnArgumentsTokenAndDigest) {
     } cases[] = {
         {"iisstate", {Variant(int32_t{5}), Variant("1")}, "/iisstate.asp?vestrahost=5_1_"},
         {"AddDomain", {Variant("3"), Variant(""), Variant("80"), Variant("a.com")}, "/adddomain.asp?vestrahost=3__80_a.com_"},
-        {"deldomain", {Variant("a_b"), Variant()}, "/deldomain.asp?vestrahost=a_b__"},
+        {"deldomain", {Variant("a_b"), Variant()}, "/deldomain.asp?vestrahost=a%5Fb__"},
+        {"deldomain", {Variant("_"), Variant("__")}, "/deldomain.asp?vestrahost=%5F_%5F%5F_"},
         {"iisstate", {Variant(int16_t{-1}), Variant(true)}, "/iisstate.asp?vestrahost=-1_True_"},
         {"testconn", {}, "/testconn.asp?vestrahost="},
     };
@@ -91,11 +92,15 @@ TEST_F(Forward, AnswersComeBackWholeWhateverTheStatus) {
     EXPECT_EQ(base::to_text(forwarded("iisstate", {Variant("1"), Variant("1")}).value), "no such page");
 }
 
-TEST_F(Forward, UnreachableServerGivesTheEmptyText) {
+TEST_F(Forward, UnreachableServerGivesTheEmptyTextAndANote) {
     std::vector<Variant> args{Variant("1"), Variant("1"), Variant("127.0.0.1"), Variant("pw"), Variant("asp"), Variant("1")};
     const com::CallResult r = host->invoke("iisstate", args);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value, Variant(std::string()));
+    EXPECT_EQ(r.note, "no answer from 127.0.0.1:1 to iisstate (the request failed: nobody listening, refused or timed out)");
+    // The note belongs to that call alone.
+    server.answer("", 404);
+    EXPECT_EQ(forwarded("iisstate", {Variant("1"), Variant("1")}).note, "");
 }
 
 TEST_F(Forward, EmptyBkwebipRunsHereAndSendsNothing) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "frame/md5/md5.h"
 #include "platform/machine/fault_rules.h"
 #include "setup/access_form.h"
@@ -63,6 +65,43 @@ TEST_F(AccessForm, StartupPicksTheWindowByTheLockFileAndFillsTheForm) {
     EXPECT_TRUE(form.master_masked());
 }
 
+TEST_F(AccessForm, AnAccessFileThatCannotBeReadShowsItsErrorByItsWindowsPathAndEnds) {
+    const std::filesystem::path outside = dir / "outside";
+    std::filesystem::create_directories(outside);
+    const struct {
+        std::filesystem::path folder;
+        std::string content;  // "<loop>": a link to itself
+        std::string message;
+    } cases[] = {
+        {folder, std::string(65537, 'x'),
+         "错误号: 75\nPath/File access error (larger than 65536 bytes): C:\\vestra\\pi_config.ini"},
+        {folder, "<loop>", "错误号: 75\nPath/File access error: C:\\vestra\\pi_config.ini"},
+        // A tool folder off the machine's drives: the file's name alone.
+        {outside, std::string(70000, 'x'), "错误号: 75\nPath/File access error (larger than 65536 bytes): pi_config.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        tool.folder = c.folder;
+        std::filesystem::remove(c.folder / "pi_config.ini");
+        if (c.content == "<loop>") std::filesystem::create_symlink("pi_config.ini", c.folder / "pi_config.ini");
+        else std::ofstream(c.folder / "pi_config.ini", std::ios::binary) << c.content;
+        desktop.messages.clear();
+        desktop.events.clear();
+        setup::Startup once{tool, form};
+        once.timer();
+        EXPECT_EQ(desktop.messages, (std::vector<Shown>{{c.message, Icon::critical}}));
+        EXPECT_EQ(desktop.events, std::vector<std::string>{"quit"});
+    }
+    // 64 KiB is still an access file.
+    tool.folder = folder;
+    std::filesystem::remove(folder / "pi_config.ini");
+    write("pi_config.ini", std::string(65536 - 11, 'x') + "&D&All_IP" + "&z");
+    desktop.messages.clear();
+    startup.timer();
+    EXPECT_EQ(desktop.messages, std::vector<Shown>{});
+    EXPECT_EQ(form.master(), "允许所有IP访问");
+}
+
 TEST_F(AccessForm, SetChecksThePasswordFirstThenTheAddressParts) {
     const std::string digest = md5_of(std::string(VESTRA_ACCESS_SALT) + "pw");
     const struct {
@@ -119,7 +158,8 @@ TEST_F(AccessForm, AFailedWriteShowsTheErrorAndEndsLeavingTheOldFile) {
     platform::machine::add_fault_rule(machine->store(), {0, "fs", "write", "*pi_config.ini", 70, "Permission denied"});
     form.set_password("pw");
     form.set();
-    EXPECT_EQ(desktop.messages, (std::vector<Shown>{{"错误号: 70\nPermission denied", Icon::critical}}));
+    EXPECT_EQ(desktop.messages,
+              (std::vector<Shown>{{"错误号: 70\nPermission denied: C:\\vestra\\pi_config.ini", Icon::critical}}));
     EXPECT_EQ(desktop.events, std::vector<std::string>{"quit"});
     EXPECT_EQ(read("pi_config.ini"), "&OLD&All_IP");
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "setup/texts.h"
 #include "setup/widgets/access_window.h"
@@ -15,6 +16,7 @@
 #include "setup/widgets/style.h"
 #include "setup/widgets/wizard_window.h"
 #include "setup_fixture.h"
+#include "support/child.h"
 
 // fontconfig keeps its caches for the life of the process; LeakSanitizer would
 // report them at exit.
@@ -54,6 +56,18 @@ T* child(QWidget& window, const char* name) {
     T* found = window.findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name;
     return found;
+}
+
+// The object names focus visits, from the window's focus, over `presses` Tabs.
+std::vector<std::string> tab_stops(QWidget& window, int presses) {
+    std::vector<std::string> visited;
+    for (int i = 0; i < presses; ++i) {
+        QWidget* focus = window.focusWidget();
+        if (!focus) break;
+        visited.push_back(focus->objectName().toStdString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return visited;
 }
 
 class Windows : public SetupMachine {
@@ -121,6 +135,88 @@ TEST_F(Windows, WizardWindowShowsItsFieldsAndRunsTheWizard) {
     EXPECT_FALSE(child<QPushButton>(window, "Command1")->isEnabled());
     EXPECT_EQ(child<QLabel>(window, "info")->text(), qt_text(setup::texts::kFinished));
     save_screenshot(window, "softsetup-finished");
+}
+
+}  // namespace
+}  // namespace vestra::testing
+
+namespace vestra::testing {
+namespace {
+
+TEST_F(Windows, EnterInAnAccessFieldPressesSetAndAFocusedButtonTakesItItself) {
+    setup::widgets::AccessWindow window(form, [] {});
+    window.show();
+    auto* master = child<QLineEdit>(window, "Text3");
+    auto* password = child<QLineEdit>(window, "Text4");
+    master->setText("10.0.0.9");
+    password->setText("pw");
+    QTest::keyClick(password, Qt::Key_Return);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages.back().text, setup::texts::kAccessSaved);
+    EXPECT_EQ(read("pi_config.ini").size(), 1 + 32 + 1 + 32u);
+
+    password->setText("");
+    QTest::keyClick(master, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages.back().text, setup::texts::kPasswordMissing);
+
+    // Enter on the focused site button opens the site and does not press Set.
+    QTest::keyClick(child<QPushButton>(window, "Command3"), Qt::Key_Return);
+    EXPECT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.messages.size(), 2u);
+    EXPECT_TRUE(child<QPushButton>(window, "Command1")->isDefault());
+}
+
+TEST_F(Windows, EnterInAWizardFieldRunsTheWizardUntilItsButtonIsDisabled) {
+    setup::widgets::WizardWindow window(wizard, [] {});
+    window.show();
+    auto* user = child<QLineEdit>(window, "user");
+    user->setText("vestrapage");
+    child<QLineEdit>(window, "password")->setText("page-pass");
+    QTest::keyClick(user, Qt::Key_Return);
+    EXPECT_EQ(desktop.messages, (std::vector<Shown>{{std::string(setup::texts::kParamsMissing), setup::Icon::information}}));
+    params();
+    QTest::keyClick(child<QLineEdit>(window, "IPPROD"), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(desktop.events, (std::vector<std::string>{"hide softsetup", "show clientform"}));
+    // The run disabled the button: Enter does no more.
+    QTest::keyClick(user, Qt::Key_Return);
+    EXPECT_EQ(desktop.events.size(), 2u);
+    EXPECT_EQ(desktop.messages.size(), 1u);
+}
+
+TEST_F(Windows, TabRunsThroughTheFieldsThenTheButtonsLeftToRight) {
+    setup::widgets::AccessWindow access(form, [] {});
+    access.show();
+    child<QLineEdit>(access, "Text3")->setFocus();
+    EXPECT_EQ(tab_stops(access, 6),
+              (std::vector<std::string>{"Text3", "Text4", "Command3", "Command1", "Command2", "Text3"}));
+
+    // The options are one stop, on the checked one.
+    setup::widgets::WizardWindow wizard_window(wizard, [] {});
+    wizard_window.show();
+    child<QLineEdit>(wizard_window, "http")->setFocus();
+    EXPECT_EQ(tab_stops(wizard_window, 9), (std::vector<std::string>{"http", "IPPROD", "user", "password", "Option2",
+                                                                      "Command2", "Command1", "Command3", "http"}));
+    child<QRadioButton>(wizard_window, "Option1")->click();
+    child<QLineEdit>(wizard_window, "password")->setFocus();
+    EXPECT_EQ(tab_stops(wizard_window, 3), (std::vector<std::string>{"password", "Option1", "Command2"}));
+}
+
+}  // namespace
+}  // namespace vestra::testing
+
+namespace vestra::testing {
+namespace {
+
+TEST(AgentcfgWithoutADisplay, SaysSoInOneLineAndExitsWithOne) {
+    for (const char* platform : {"QT_QPA_PLATFORM=", "QT_QPA_PLATFORM=xcb"}) {
+        SCOPED_TRACE(platform);
+        const Finished done =
+            run_tool({std::string(VESTRA_BIN_DIR) + "/agentcfg", "--help"}, {"DISPLAY=", "WAYLAND_DISPLAY=", platform});
+        EXPECT_EQ(done.status, 1);
+        EXPECT_EQ(done.out, "");
+        EXPECT_EQ(done.err, "agentcfg: needs a display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
+    }
 }
 
 }  // namespace

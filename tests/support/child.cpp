@@ -74,11 +74,15 @@ Finished run_tool(const std::vector<std::string>& argv, const std::vector<std::s
     return f;
 }
 
-Background::Background(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+Background::Background(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       const std::string& err_file) {
     int out[2];
     if (pipe2(out, O_CLOEXEC)) throw std::runtime_error("pipe");
-    pid_ = spawn(argv, env, out[1], -1);
+    const int err = err_file.empty() ? -1 : open(err_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (!err_file.empty() && err < 0) throw std::runtime_error("cannot open " + err_file);
+    pid_ = spawn(argv, env, out[1], err);
     close(out[1]);
+    if (err >= 0) close(err);
     char c;
     while (read(out[0], &c, 1) == 1 && c != '\n') first_line_ += c;
     close(out[0]);

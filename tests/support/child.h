@@ -14,10 +14,11 @@ struct Finished {
 Finished run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
 // A program left running (a server), stopped when this goes away. Its first stdout
-// line is read at start.
+// line is read at start; its stderr goes to `err_file` when one is named.
 class Background {
 public:
-    Background(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+    Background(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+               const std::string& err_file = "");
     ~Background();
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;

@@ -145,6 +145,7 @@ MailSite::MailSite(std::filesystem::path script_folder, int code_page, const std
 }
 
 MailSite::~MailSite() {
+    stopping_ = true;
     server_.stop();
     thread_.join();
 }
@@ -195,6 +196,16 @@ void MailSite::serve(const httplib::Request& req, httplib::Response& res) {
         if (!visit.fault.empty() || answer_ == Answer::error_page) {
             res.status = 500;
             res.set_content("<html><body>Microsoft VBScript runtime error '800a01a8'</body></html>", "text/html");
+        } else if (answer_ == Answer::trickle) {
+            res.set_chunked_content_provider("text/html", [this](size_t offset, httplib::DataSink& sink) {
+                for (int i = 0; offset > 0 && i < 10 && !stopping_; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (stopping_ || offset >= 120) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(offset == 0 ? "1" : " ", 1);
+            });
         } else {
             res.set_content(answer_ == Answer::script ? "1" : "", "text/html");
         }

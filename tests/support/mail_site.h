@@ -3,9 +3,11 @@
 // on port 80 of a loopback address of its own (127.x.y.z, so parallel tests keep
 // apart), reads each fetched script strictly (only the line forms and string
 // expressions the system writes), records the mail calls with their values read
-// back, and answers as the script does ("1"), with an error page, or with nothing.
+// back, and answers as the script does ("1"), with an error page, with nothing,
+// or with "1" and then a byte every half second for a minute (a site that hangs).
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -28,7 +30,7 @@ std::vector<MailCall> read_mail_script(std::string_view script, int code_page);
 
 class MailSite {
 public:
-    enum class Answer { script, error_page, nothing };
+    enum class Answer { script, error_page, nothing, trickle };
 
     struct Visit {
         std::string name;                       // the file name fetched
@@ -60,6 +62,7 @@ private:
     Answer answer_ = Answer::script;
     std::chrono::milliseconds delay_{0};
     std::vector<Visit> visits_;
+    std::atomic<bool> stopping_{false};  // ends a trickling answer
 };
 
 }  // namespace vestra::testing

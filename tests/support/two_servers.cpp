@@ -21,7 +21,7 @@ void TwoServers::SetUp() {
     install("master", "vestra_m.so");
     install("controlled", "vestra_c.so");
     page_ = std::make_unique<Background>(std::vector<std::string>{kBin + "/vestra-page", "--listen", "127.0.0.1:0"},
-                                         env("controlled"));
+                                         env("controlled"), page_log().string());
     ASSERT_EQ(page_->first_line().rfind("listening 127.0.0.1:", 0), 0u) << page_->first_line();
     port = page_->first_line().substr(page_->first_line().rfind(':') + 1);
 }

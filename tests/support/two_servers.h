@@ -20,6 +20,8 @@ protected:
 
     // VESTRA_MACHINE for "master" or "controlled".
     std::vector<std::string> env(const std::string& side) const;
+    // Where the page writes its standard error (its request log).
+    std::filesystem::path page_log() const { return dir / "page.log"; }
     // Writes the controlled server's access file.
     void access_file(const std::string& content) const;
     // The access digest of a password, as the setup tool stores it.

@@ -41,12 +41,22 @@ Worker& ready_worker() {
     return worker;
 }
 
-Answer not_found() { return Answer{404, "not found", "text/plain"}; }
+Answer not_found() { return Answer{404, "not found", "text/plain", "-"}; }
 
 // The number only, with a fixed text: a description can name host paths or other
 // detail of this server, and the caller may not even have passed the access check.
 Answer failed(const base::Error& e) {
-    return Answer{500, "error " + std::to_string(e.number()) + ": the call could not be completed", "text/html"};
+    const std::string number = std::to_string(e.number());
+    return Answer{500, "error " + number + ": the call could not be completed", "text/html", "error:" + number};
+}
+
+// A result code or number as it is; of anything else only its kind.
+std::string outcome_of(const base::Variant& value) {
+    if (value.is<int16_t>() || value.is<int32_t>()) return base::to_text(value);
+    if (value.is<base::Array>()) return "list";
+    if (value.is_text()) return "text";
+    if (value.is_empty()) return "empty";
+    return "value";
 }
 
 // A listener on "::" sees an IPv4 master as "::ffff:a.b.c.d"; the access file holds
@@ -75,13 +85,14 @@ Answer call_member(std::string_view target, const std::string& peer) {
 
     std::vector<base::Variant> args;
     if (!hostval) {
-        const std::vector<std::string> fields =
-            split_fields(base::from_ansi(percent_decode(raw_vestrahost(query)), worker.code_page));
+        // Each field is decoded from the code page alone: a double-byte character
+        // may hold the byte of "_", which the master sends escaped.
+        const std::vector<std::string> fields = decoded_fields(raw_vestrahost(query));
         // The fields are the member's own arguments, then the request token, then
         // the access digest; the page adds the peer's address.
-        for (size_t i = 0; i + 2 < fields.size(); ++i) args.emplace_back(fields[i]);
+        for (size_t i = 0; i + 2 < fields.size(); ++i) args.emplace_back(base::from_ansi(fields[i], worker.code_page));
         args.emplace_back(master_address(peer));
-        args.emplace_back(fields.back());
+        args.emplace_back(base::from_ansi(fields.back(), worker.code_page));
     }
     const com::CallResult result = host->invoke(info->name, args);
     Answer reply;
@@ -92,11 +103,16 @@ Answer call_member(std::string_view target, const std::string& peer) {
     } else {
         reply.body = base::to_text(result.value);
     }
+    if (result.ok()) reply.outcome = outcome_of(result.value);
     reply.body = base::to_ansi(reply.body, worker.code_page);
     return reply;
 }
 
 }  // namespace
+
+void make_controlled_object() {
+    platform::registry::create_object(platform::machine::Machine::open_default(), kControlledClass);
+}
 
 Answer answer(std::string_view target, const std::string& peer) {
     // What cannot be answered (no machine, no registered vestra_c, a result without

@@ -37,9 +37,10 @@ std::string raw_vestrahost(std::string_view query) {
     return std::string(query.substr(at + key.size()));
 }
 
-std::vector<std::string> split_fields(const std::string& value) {
-    const auto fields = base::split_fields(value, '_');
-    return {fields.begin(), fields.end()};
+std::vector<std::string> decoded_fields(std::string_view raw_value) {
+    std::vector<std::string> fields;
+    for (const std::string_view raw : base::split_fields(raw_value, '_')) fields.push_back(percent_decode(raw));
+    return fields;
 }
 
 }  // namespace vestra::tools::page

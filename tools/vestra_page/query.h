@@ -13,7 +13,9 @@ std::string percent_decode(std::string_view raw);
 // "&" inside one belongs to the value, which runs to the end of the query.
 std::string raw_vestrahost(std::string_view query);
 
-// The value's fields between "_" (always at least one).
-std::vector<std::string> split_fields(const std::string& value);
+// The raw value's fields between "_" (always at least one), each then decoded: an
+// escaped "%5F" is a "_" inside a field. Splitting after decoding would part a
+// field at every "_" it holds.
+std::vector<std::string> decoded_fields(std::string_view raw_value);
 
 }  // namespace vestra::tools::page

@@ -27,7 +27,9 @@ const char* kUsage =
     "Creates <progid> (for example vestra_m.host) on the machine named by $VESTRA_MACHINE\n"
     "(default ~/.vestra/machine), calls <member> with the arguments as texts, and prints the\n"
     "text form of the result on stdout (an array: one element a line). A raised error is\n"
-    "printed on stderr as 'error <number>: <description>' with exit status 1.\n"
+    "printed on stderr as 'error <number>: <description>' with exit status 1. A forwarded call\n"
+    "that got no answer (nobody listening, refused, timed out) prints its empty result and a\n"
+    "one-line note on stderr.\n"
     "  --events      print every event the object raises during the call, one line each:\n"
     "                'event <name> <argument texts joined by |>' on stdout, before the result;\n"
     "                in argument texts a backslash is written \\\\, a CR \\r and a LF \\n\n"
@@ -138,6 +140,7 @@ int run(int argc, char** argv) {
         return 1;
     }
     print_result(result.value);
+    if (!result.note.empty()) write_to(stderr, {"vestractl: ", one_line(result.note), "\n"});
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "base/number.h"
 #include "base/pending_error.h"
 #include "frame/bodies.h"
+#include "platform/fs/dead_writers.h"
 #include "platform/fs/files.h"
 #include "platform/fs/host_file.h"
 #include "platform/fs/listing.h"
@@ -41,20 +42,37 @@ std::optional<std::string> site_path(CallContext& call, Variant& ifid, Variant& 
     return root ? fs::path_beneath(*root, base::to_text(relative)) : std::nullopt;
 }
 
+// The path of a new item below the root of an existing site: `outside` when it
+// leads above the root, nullopt when it holds a name Windows cannot hold (the
+// archiver could not write there).
+std::optional<std::string> new_site_path(CallContext& call, Variant& ifid, Variant& relative, bool& outside) {
+    const std::string text = base::to_text(relative);
+    outside = fs::leads_above(text);
+    const auto root = existing_root(call, ifid);
+    return root && !outside ? fs::path_beneath(*root, text) : std::nullopt;
+}
+
 // Whether a size in bytes reaches the limit in MB (0: no limit).
 bool too_large(uint64_t bytes, Variant& filesize) {
     const double limit = base::number_of(filesize).value_or(0);
     return limit != 0 && static_cast<double>(bytes) / kMegabyte >= limit;
 }
 
-// Runs the archiver with `command` after its own path; its result is not examined.
-void run(CallContext& call, const std::string& command) {
+// Runs the archiver with `command` after its own path; its result is not
+// examined. An archiver ended at the wait limit leaves no half-written file:
+// its temporary files in `written` (the archive's folder, or the whole
+// destination tree) are removed.
+void run(CallContext& call, const std::string& command, const std::string& written, bool whole_tree) {
     const auto exe = archiver(call);
     const auto seconds = base::whole_number_of(Variant(call.machine().setting("archiver_wait_seconds")));
     base::PendingError error;
     error.attempt([&] {
-        platform::process::run_program_bounded(call.machine(), exe, platform::process::quoted_argument(exe.string()) + command,
-                                               std::chrono::seconds(seconds.value_or(1800)));
+        const auto code = platform::process::run_program_bounded(
+            call.machine(), exe, platform::process::quoted_argument(exe.string()) + command,
+            std::chrono::seconds(seconds.value_or(1800)));
+        if (code) return;
+        const std::string folder = whole_tree ? written : written.substr(0, written.find_last_of('\\') + 1);
+        fs::remove_dead_writers_files(call.machine(), folder, whole_tree);
     });
 }
 
@@ -62,13 +80,17 @@ Variant filearar(CallContext& call, Variant& ifid, Variant& rarfilename, Variant
     if (!fs::host_file_exists(archiver(call))) return base::code(codes::no_archiver);
     const auto folder = site_path(call, ifid, Filepath);
     if (!site_files::is_folder(call, folder)) return base::code(codes::no_folder);
-    const auto archive = site_path(call, ifid, rarfilename);
-    if (!archive) return base::code(codes::no_folder);
+    bool outside = false;
+    const auto archive = new_site_path(call, ifid, rarfilename, outside);
+    if (outside) return base::code(codes::no_folder);
     uint64_t bytes = 0;
     base::PendingError error;
     error.attempt([&] { bytes = fs::folder_usage(call.machine(), *folder, 0, true).bytes; });
     if (too_large(bytes, filesize)) return base::code(codes::folder_too_large);
-    run(call, " a -ibck -r -o+ -y " + platform::process::quoted_argument(*archive) + " " + platform::process::quoted_argument(*folder));
+    if (archive)
+        run(call, " a -ibck -r -o+ -y " + platform::process::quoted_argument(*archive) + " " +
+                      platform::process::quoted_argument(*folder),
+            *archive, false);
     return base::ok();
 }
 
@@ -76,14 +98,18 @@ Variant filexrar(CallContext& call, Variant& ifid, Variant& rarfilename, Variant
     if (!fs::host_file_exists(archiver(call))) return base::code(codes::no_archiver);
     const auto archive = site_path(call, ifid, rarfilename);
     if (!site_files::is_file(call, archive)) return base::code(codes::no_archive);
-    auto destination = site_path(call, ifid, Filepath);
-    if (!destination) return base::code(codes::no_archive);
-    if (!fs::ends_with_separator(*destination)) *destination += "\\";
+    bool outside = false;
+    auto destination = new_site_path(call, ifid, Filepath, outside);
+    if (outside) return base::code(codes::no_archive);
+    if (destination && !fs::ends_with_separator(*destination)) *destination += "\\";
     uint64_t bytes = 0;
     base::PendingError error;
     error.attempt([&] { bytes = fs::file_size(call.machine(), *archive); });
     if (too_large(bytes, filesize)) return base::code(codes::archive_too_large);
-    run(call, " x -ibck -r -o+ -y " + platform::process::quoted_argument(*archive) + " " + platform::process::quoted_argument(*destination));
+    if (destination)
+        run(call, " x -ibck -r -o+ -y " + platform::process::quoted_argument(*archive) + " " +
+                      platform::process::quoted_argument(*destination),
+            *destination, true);
     return base::ok();
 }
 

@@ -2,7 +2,9 @@
 
 #include "accounts/ftp_stores/store_methods.h"
 #include "accounts/quota/account_quotas.h"
+#include "accounts/windows/protected_accounts.h"
 #include "base/number.h"
+#include "platform/fs/protected_folders.h"
 #include "web/sites/name_checks.h"
 
 namespace vestra::accounts::ftp_space {
@@ -17,6 +19,12 @@ ServerKind server_kind(const Variant& servuftpnum) {
 
 bool account_passes(const Variant& ftpuser) {
     return web::sites::account_name_passes(ftpuser) && !base::to_text(ftpuser).empty();
+}
+
+bool space_allowed(CallContext& call, const FtpSpace& space) {
+    return account_passes(space.ftpuser) &&
+           !windows::is_protected_account(call.machine(), base::to_text(space.ftpuser)) &&
+           platform::fs::may_remove_tree(call.machine(), call.component_folder(), space.home);
 }
 
 namespace {

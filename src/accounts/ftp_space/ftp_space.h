@@ -27,6 +27,10 @@ struct FtpSpace {
 // The account-name check; the empty name fails too, since with it the home
 // folder would be the base folder of every account.
 bool account_passes(const Variant& ftpuser);
+// What a space may be made or rebuilt for: a name that passes the check, no
+// protected account, and a home folder that the protected-folder rule does not
+// cover (a drive root, windir, the component folder, what lies in or holds them).
+bool space_allowed(CallContext& call, const FtpSpace& space);
 
 // Quota steps by quota kind: 2 a directory quota on the home folder (through the
 // public operations, with this call's frame arguments), any other value a volume

@@ -94,7 +94,8 @@ Variant ftpusespace(CallContext& call, Variant& path, Variant& ftpuser, Variant&
     bool exists = false;
     error.attempt([&] { exists = platform::fs::folder_exists(call.machine(), folder); });
     if (!exists) return base::code(kFolderMissing);
-    Variant result = base::ok();
+    // A folder that cannot be measured gives no figure: 1 would read as 1 KB.
+    Variant result = base::code(kFolderMissing);
     if (base::equals_number(spcls, 1)) {
         error.attempt([&] {
             const auto usage = platform::fs::folder_usage(call.machine(), folder, 0, true);

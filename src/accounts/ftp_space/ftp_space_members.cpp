@@ -2,6 +2,8 @@
 // space made, rebuilt and removed. Every step runs even when one before it
 // failed; only the named tests decide the result.
 #include "accounts/ftp_space/ftp_space.h"
+#include "accounts/quota/quota_presence.h"
+#include "accounts/windows/account_turn.h"
 #include "accounts/windows/ftp_folders.h"
 #include "accounts/windows/hosting_account.h"
 #include "base/number.h"
@@ -53,6 +55,17 @@ bool grant_rights(CallContext& call, base::PendingError& error, FtpSpace& space,
     return granted;
 }
 
+bool quota_in_place(CallContext& call, const FtpSpace& space) {
+    return quota::quota_in_place(call.machine(), space.quota, space.home, space.path, space.ftpuser);
+}
+
+// With no FTP login to make, the result is the quota step's own: what it gave,
+// or the error it raised, which then reaches the caller.
+Variant quota_step_result(const base::PendingError& step, const Variant& result) {
+    if (step.error()) throw *step.error();
+    return result;
+}
+
 }  // namespace
 
 // 1 when it made the folder, 0 when it existed or the name is refused: the name
@@ -71,32 +84,44 @@ Variant ftpfoldercreat(CallContext& call, Variant& path, Variant& ftpuser) {
 Variant ftpspacecreat(CallContext& call, Variant& ftpid, Variant& ftpuser, Variant& password, Variant& path,
                       Variant& spacenum, Variant& servuftpnum, Variant& servupath, Variant& csnum, Variant& numid,
                       Variant& sdomain, Variant& usergroup, Variant& quota) {
-    if (!account_passes(ftpuser)) return base::code(web::sites::kBadName);
     FtpSpace space{ftpid, ftpuser, password, path, spacenum, servupath, numid, sdomain, quota};
+    if (!space_allowed(call, space)) return base::code(web::sites::kBadName);
+    const windows::AccountTurn turn(call.machine(), base::to_text(ftpuser));
     const ServerKind kind = server_kind(servuftpnum);
     base::PendingError error;
     bool made_home = false;
     error.attempt([&] { made_home = is_one(ftpfoldercreat(call, path, ftpuser)); });
+    const bool quota_before = quota_in_place(call, space);
+    base::PendingError quota_step;
     Variant result = base::ok();
-    error.attempt([&] { result = set_quota(call, space); });
+    quota_step.attempt([&] { result = set_quota(call, space); });
+    const bool made_quota = !quota_before && quota_in_place(call, space);
+    // The undo takes back only what this call made.
+    const auto undo_folder_and_quota = [&] {
+        if (made_home) delete_home(call, error, space);
+        if (made_quota) error.attempt([&] { remove_quota(call, space); });
+    };
 
     if (kind == ServerKind::iis) {
-        error.attempt([&] { windows::ftppas(call, ftpuser, password, usergroup); });
+        const bool account_before = windows::account_kind(call.machine(), base::to_text(ftpuser)) !=
+                                    windows::AccountKind::missing;
+        bool made_account = false;
+        error.attempt([&] {
+            made_account = is_one(windows::ftppas(call, ftpuser, password, usergroup)) && !account_before;
+        });
         error.attempt([&] { windows::ftpcreat(call, ftpid, ftpuser, path); });
         if (grant_rights(call, error, space, csnum)) return base::ok();
         error.attempt([&] { windows::ftpdel(call, ftpid, ftpuser); });
-        if (made_home) delete_home(call, error, space);
-        error.attempt([&] { remove_quota(call, space); });
-        delete_hosting_account(call, error, ftpuser);
+        undo_folder_and_quota();
+        if (made_account) delete_hosting_account(call, error, ftpuser);
         return base::code(kRightsNotSet);
     }
     if (is_store(kind)) {
         if (succeeded([&] { return store_add(call, kind, space); })) return base::ok();
-        if (made_home) delete_home(call, error, space);
-        error.attempt([&] { remove_quota(call, space); });
+        undo_folder_and_quota();
         return base::code(kStoreAddFailed);
     }
-    return result;
+    return quota_step_result(quota_step, result);
 }
 
 // Rebuilds the quota, the hosting account and the FTP login; no folder is made
@@ -104,8 +129,9 @@ Variant ftpspacecreat(CallContext& call, Variant& ftpid, Variant& ftpuser, Varia
 Variant ftpresumption(CallContext& call, Variant& ftpid, Variant& ftpuser, Variant& password, Variant& path,
                       Variant& spacenum, Variant& servuftpnum, Variant& servupath, Variant& csnum, Variant& numid,
                       Variant& sdomain, Variant& usergroup, Variant& quota) {
-    if (!account_passes(ftpuser)) return base::code(web::sites::kBadName);
     FtpSpace space{ftpid, ftpuser, password, path, spacenum, servupath, numid, sdomain, quota};
+    if (!space_allowed(call, space)) return base::code(web::sites::kBadName);
+    const windows::AccountTurn turn(call.machine(), base::to_text(ftpuser));
     const ServerKind kind = server_kind(servuftpnum);
     base::PendingError error;
     error.attempt([&] { remove_quota(call, space); });
@@ -114,8 +140,9 @@ Variant ftpresumption(CallContext& call, Variant& ftpid, Variant& ftpuser, Varia
         error.attempt([&] { windows::ftppasdel(call, ftpuser); });
         error.attempt([&] { windows::ftppas(call, ftpuser, password, usergroup); });
     }
+    base::PendingError quota_step;
     Variant result = base::ok();
-    error.attempt([&] { result = set_quota(call, space); });
+    quota_step.attempt([&] { result = set_quota(call, space); });
 
     if (kind == ServerKind::iis) {
         error.attempt([&] { windows::ftpdel(call, ftpid, ftpuser); });
@@ -133,13 +160,14 @@ Variant ftpresumption(CallContext& call, Variant& ftpid, Variant& ftpuser, Varia
         delete_hosting_account(call, error, ftpuser);
         return base::code(kStoreAddFailed);
     }
-    return result;
+    return quota_step_result(quota_step, result);
 }
 
 Variant delftpspace(CallContext& call, Variant& ftpid, Variant& ftpuser, Variant& path, Variant& servuftpnum,
                     Variant& servupath, Variant& delfilenum, Variant& sdomain, Variant& quota) {
     FtpSpace space{.ftpid = ftpid, .ftpuser = ftpuser, .path = path, .servupath = servupath, .sdomain = sdomain,
                    .quota = quota};
+    const windows::AccountTurn turn(call.machine(), base::to_text(ftpuser));
     const ServerKind kind = server_kind(servuftpnum);
     base::PendingError error;
     if (kind == ServerKind::iis) error.attempt([&] { windows::ftpdel(call, ftpid, ftpuser); });

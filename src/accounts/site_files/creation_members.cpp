@@ -14,15 +14,15 @@ namespace vestra::accounts::site_files {
 namespace {
 namespace fs = platform::fs;
 
-// Runs the checks of a new item; nullopt when they pass, else the code.
+// Runs the checks of a new item; nullopt when they pass, else the code. `path`
+// stays nullopt for a name Windows cannot hold, whose creation then fails.
 std::optional<Variant> check_new(CallContext& call, Variant& ifid, Variant& name, std::optional<std::string>& path,
                                  bool (*taken)(CallContext&, const std::optional<std::string>&)) {
     const std::string relative = base::to_text(name);
-    if (has_forbidden_character(relative)) return base::code(codes::forbidden_character);
+    if (refused_new_path(relative)) return base::code(codes::forbidden_character);
     const auto root = existing_root(call, ifid);
     if (!root) return base::code(codes::missing);
     path = fs::path_beneath(*root, relative);
-    if (!path) return base::code(codes::forbidden_character);
     if (taken(call, path)) return base::code(codes::target_exists);
     return std::nullopt;
 }
@@ -31,7 +31,7 @@ Variant sitecreatefolder(CallContext& call, Variant& ifid, Variant& folder) {
     std::optional<std::string> path;
     if (auto refused = check_new(call, ifid, folder, path, is_folder)) return *refused;
     base::PendingError error;
-    error.attempt([&] { fs::create_folder(call.machine(), *path); });
+    if (path) error.attempt([&] { fs::create_folder(call.machine(), *path); });
     return base::ok();
 }
 
@@ -39,7 +39,8 @@ Variant sitecreatefiles(CallContext& call, Variant& ifid, Variant& files) {
     std::optional<std::string> path;
     if (auto refused = check_new(call, ifid, files, path, is_file)) return *refused;
     base::PendingError error;
-    error.attempt([&] { fs::create_new_file(call.machine(), *path, base::to_ansi(" ", call.code_page()), 0644); });
+    if (path)
+        error.attempt([&] { fs::create_new_file(call.machine(), *path, base::to_ansi(" ", call.code_page()), 0644); });
     return base::ok();
 }
 

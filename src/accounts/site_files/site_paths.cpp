@@ -3,6 +3,7 @@
 #include "base/pending_error.h"
 #include "platform/fs/del_tree.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 #include "platform/fs/protected_folders.h"
 #include "web/sites/lookups.h"
 
@@ -11,6 +12,10 @@ namespace fs = platform::fs;
 
 bool has_forbidden_character(std::string_view text) {
     return text.find_first_of(":*?<>|") != std::string_view::npos;
+}
+
+bool refused_new_path(std::string_view relative) {
+    return has_forbidden_character(relative) || fs::leads_above(relative);
 }
 
 std::optional<std::string> existing_root(CallContext& call, Variant& ifid) {

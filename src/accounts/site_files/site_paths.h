@@ -21,6 +21,9 @@ inline constexpr int32_t target_exists = -803255;
 
 // Whether the text holds one of ":*?<>|", which no new name may hold.
 bool has_forbidden_character(std::string_view text);
+// The test of a new item's relative path, before any other: a forbidden
+// character, or a path leading above the site root (which names nothing in it).
+bool refused_new_path(std::string_view relative);
 
 // The root folder of site `ifid` when it is an existing folder; nullopt for a
 // missing site ("0"), an unreadable root or a root that is not there.

@@ -19,13 +19,15 @@ std::optional<std::string> copy_between(CallContext& call, Variant& ifid, Varian
     const auto source_root = existing_root(call, ifid);
     const auto source = source_root ? fs::path_beneath(*source_root, base::to_text(folder)) : std::nullopt;
     const auto target_root = existing_root(call, mbifid);
-    const auto target = target_root ? fs::path_beneath(*target_root, base::to_text(mbfolder)) : std::nullopt;
-    if (!target || !is_folder(call, source)) {
+    const std::string target_text = base::to_text(mbfolder);
+    if (!target_root || fs::leads_above(target_text) || !is_folder(call, source)) {
         refused = base::code(codes::missing);
         return std::nullopt;
     }
+    // A target name Windows cannot hold fails the copy, which is passed over.
+    const auto target = fs::path_beneath(*target_root, target_text);
     base::PendingError error;
-    copied = error.attempt([&] { fs::copy_folder(call.machine(), *source, *target, true); });
+    copied = target && error.attempt([&] { fs::copy_folder(call.machine(), *source, *target, true); });
     return source;
 }
 

@@ -8,7 +8,8 @@
 #include "frame/open_url.h"
 #include "platform/fs/files.h"
 #include "platform/fs/listing.h"
-#include "platform/fs/store_files.h"
+#include "platform/fs/folder_turn.h"
+#include "platform/inet/http_get.h"
 #include "web/sites/lookups.h"
 
 namespace vestra::admin::mail {
@@ -19,7 +20,6 @@ using base::Variant;
 using frame::CallContext;
 
 constexpr std::string_view kScriptFolder = "vestrahostmail";
-constexpr std::string_view kLockName = "mail.lock";
 constexpr std::string_view kLocalSite = "127.0.0.1";
 
 // "http://" + the host name of the mail site's first binding + "/vestrahostmail/";
@@ -62,9 +62,13 @@ Variant run_mail_script(CallContext& call, Variant& mailifid, Page page, const P
 
     const std::string address = fetch_address(call, mailifid);
     const std::string folder = root + "\\" + std::string(kScriptFolder);
-    if (!fs::folder_exists(machine, folder)) error.attempt([&] { fs::create_folder(machine, folder); });
-    std::optional<fs::StoreLock> turn;
-    error.attempt([&] { turn.emplace(machine, folder + "\\" + std::string(kLockName)); });
+    // Never unlocked: an operation that does not get its turn writes nothing.
+    std::optional<fs::FolderTurn> turn;
+    error.attempt([&] { turn.emplace(machine, folder, platform::inet::fetch_wait(machine)); });
+    if (!turn) return base::code(kMailFailed);
+    error.attempt([&] {
+        if (!fs::folder_exists(machine, folder)) fs::create_folder(machine, folder);
+    });
     error.attempt([&] { delete_old_scripts(machine, folder); });
     const std::string script = folder + "\\" + name;
     error.attempt([&] { fs::replace_text_file(machine, script, page_text(page, values)); });

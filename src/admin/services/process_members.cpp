@@ -1,4 +1,6 @@
 // The machine's processes for the panel: the list, and ending one.
+#include <algorithm>
+
 #include "base/number.h"
 #include "base/pending_error.h"
 #include "frame/bodies.h"
@@ -37,7 +39,8 @@ Variant listallprocess(CallContext& call) {
     return Variant(list);
 }
 
-// The process id when `processid` is decimal digits only.
+// The process id when `processid` is decimal digits only, taken as a number:
+// "01532" is process 1532.
 std::optional<int64_t> process_number(const Variant& processid) {
     std::string text;
     try {
@@ -45,9 +48,11 @@ std::optional<int64_t> process_number(const Variant& processid) {
     } catch (const base::Error&) {
         return std::nullopt;
     }
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::stoll(text);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
+    const std::string_view digits = std::string_view(text).substr(first);
+    if (digits.size() > 10) return std::nullopt;
+    return std::stoll(std::string(digits));
 }
 
 Variant stopprocess(CallContext& call, Variant& processid) {

@@ -4,8 +4,8 @@
 
 #include "accounts/windows/account_names.h"
 #include "accounts/windows/hosting_account.h"
+#include "accounts/windows/protected_accounts.h"
 #include "accounts/windows/required.h"
-#include "admin/users/protected_accounts.h"
 #include "base/number.h"
 #include "base/pending_error.h"
 #include "frame/bodies.h"
@@ -15,6 +15,7 @@
 namespace vestra::admin::users {
 namespace {
 
+using accounts::windows::is_protected_account;
 using base::Variant;
 using frame::CallContext;
 using platform::winnt::Computer;
@@ -71,10 +72,12 @@ Variant deluser(CallContext& call, Variant& username) {
     return base::ok();
 }
 
+// IIS and the services keep the passwords of their accounts too: one set here
+// alone would break them.
 Variant edituserpassword(CallContext& call, Variant& username, Variant& password) {
     const auto name = accounts::windows::account_name(username);
-    if (!name) return kFailed;
     auto& machine = call.machine();
+    if (!name || accounts::windows::password_kept_elsewhere(machine, *name)) return kFailed;
     base::PendingError error;
     std::optional<User> user;
     error.attempt([&] {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <unordered_map>
 
 #include "platform/fs/attribute_marks.h"
 #include "platform/fs/files.h"
@@ -74,25 +75,36 @@ void copy_file_at(int from_dir, const std::string& from_name, int to_dir, const 
     temp.rename_to(to_name);
 }
 
-// Copies the files and subfolders of one open folder into another.
-void copy_tree(int from_fd, int to_fd, const stdfs::path& to_host, bool overwrite, QuotaLedger& ledger) {
+// Copies the files and subfolders of one open folder into another. A name the
+// target folder already holds in another letter case is that item: its file is
+// replaced (keeping its name), its folder merged into. `fresh`: the target
+// folder was just made, so it holds nothing to match.
+void copy_tree(int from_fd, int to_fd, const stdfs::path& to_host, bool overwrite, QuotaLedger& ledger, bool fresh) {
+    std::unordered_map<std::string, std::string> held;  // folded name -> entry of the target
+    if (!fresh)
+        for (const std::string& name : folder_names(to_fd)) held.emplace(folded_name(name), name);
     for (const std::string& name : folder_names(from_fd)) {
         struct stat st;
         if (::fstatat(from_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        // Windows could not hold the copy (nor the source): the copy fails here.
+        if (!windows_name(name)) fail(errors::path_file_access);
+        const std::string to_name = held.emplace(folded_name(name), name).first->second;
         if (S_ISREG(st.st_mode)) {
-            copy_file_at(from_fd, name, to_fd, name, to_host, overwrite, ledger);
-        } else if (S_ISDIR(st.st_mode)) {
-            Fd from_sub(::openat(from_fd, name.c_str(), kFolderFlags));
-            if (!from_sub.valid()) fail_errno(errno);
-            if (::mkdirat(to_fd, name.c_str(), 0755) == 0) {
-                write_marks(to_fd, name, read_marks(from_sub.get()));
-            } else if (errno != EEXIST) {
-                fail_errno(errno);
-            }
-            Fd to_sub(::openat(to_fd, name.c_str(), kFolderFlags));
-            if (!to_sub.valid()) fail(errno == ENOTDIR ? errors::file_already_exists : base::errors::path_not_found);
-            copy_tree(from_sub.get(), to_sub.get(), to_host / name, overwrite, ledger);
+            copy_file_at(from_fd, name, to_fd, to_name, to_host, overwrite, ledger);
+            continue;
         }
+        Fd from_sub(::openat(from_fd, name.c_str(), kFolderFlags));
+        if (!from_sub.valid()) fail_errno(errno);
+        const bool made = ::mkdirat(to_fd, to_name.c_str(), 0755) == 0;
+        if (made) {
+            write_marks(to_fd, to_name, read_marks(from_sub.get()));
+        } else if (errno != EEXIST) {
+            fail_errno(errno);
+        }
+        Fd to_sub(::openat(to_fd, to_name.c_str(), kFolderFlags));
+        if (!to_sub.valid()) fail(errno == ENOTDIR ? errors::file_already_exists : base::errors::path_not_found);
+        copy_tree(from_sub.get(), to_sub.get(), to_host / to_name, overwrite, ledger, made);
     }
 }
 
@@ -138,19 +150,21 @@ void copy_folder(Machine& machine, std::string_view from, std::string_view to, b
     check(machine, fault_point("fs", "copy"), from, to);
     const Located source = source_folder(machine, from);
     const Located dest = target(machine, to, source.name);
-    if (lies_in(dest.host, source.host)) fail(errors::permission_denied);
+    // Into itself, or merged into a folder that holds it (whose copy would land
+    // on the source): refused before anything is written.
+    if (lies_in(dest.host, source.host) || lies_in(source.host, dest.host)) fail(errors::permission_denied);
     Fd from_fd = open_folder(source);
     if (!from_fd.valid()) fail_errno(errno);
-    if (const auto st = stat_item(dest)) {
-        if (!S_ISDIR(st->st_mode)) fail(errors::file_already_exists);
-    } else {
+    const auto st = stat_item(dest);
+    if (st && !S_ISDIR(st->st_mode)) fail(errors::file_already_exists);
+    if (!st) {
         if (::mkdirat(dest.parent.get(), dest.name.c_str(), 0755) != 0) fail_errno(errno);
         write_marks(dest.parent.get(), dest.name, read_marks(from_fd.get()));
     }
     Fd to_fd = open_folder(dest);
     if (!to_fd.valid()) fail_errno(errno);
     QuotaLedger ledger(machine);
-    copy_tree(from_fd.get(), to_fd.get(), dest.host, overwrite, ledger);
+    copy_tree(from_fd.get(), to_fd.get(), dest.host, overwrite, ledger, !st);
 }
 
 void move_file(Machine& machine, std::string_view from, std::string_view to) {

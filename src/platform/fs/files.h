@@ -92,9 +92,11 @@ void remove_folder(Machine& machine, std::string_view path);
 // raises 70. Attributes go with the copy.
 void copy_file(Machine& machine, std::string_view from, std::string_view to, bool overwrite = true);
 // Copies a folder tree ("copy"): the target is made when missing, else the tree
-// is merged into it, files of the same name replaced as copy_file does. Links
-// and special files are not copied. Stops at the first failure (a partial copy
-// stays). A target inside the source raises 70.
+// is merged into it, files of the same name replaced as copy_file does (a name
+// the target holds in another letter case is that item, and keeps its name).
+// Links and special files are not copied. Stops at the first failure (a partial
+// copy stays). A target inside the source, or one that holds the source, raises
+// 70 with nothing written.
 void copy_folder(Machine& machine, std::string_view from, std::string_view to, bool overwrite = true);
 
 // Moves or renames ("move"); `to` ending in a separator as for copies. An

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/error.h"
+#include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/resolve.h"
 #include "platform/fs/temp_file.h"
@@ -17,32 +18,45 @@ namespace vestra::platform::fs {
 
 using ::vestra::platform::machine::fault_point;
 
-std::optional<std::string> read_host_file(const std::filesystem::path& path) {
+base::Error host_file_error(int err) {
+    switch (err) {
+        case ENOENT: return {base::errors::file_not_found, "File not found"};
+        case ENOTDIR:
+        case ENAMETOOLONG: return {base::errors::path_not_found, "Path not found"};
+        case EACCES:
+        case EPERM: return {errors::permission_denied, "Permission denied"};
+        default: return {errors::path_file_access, "Path/File access error"};
+    }
+}
+
+std::optional<std::string> read_host_file(const std::filesystem::path& path, uint64_t limit) {
     // Non-blocking, so that a FIFO in the file's place never holds the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const detail::Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
         if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-        throw base::Error(base::errors::path_not_found, path.string() + ": " + std::strerror(errno));
+        throw host_file_error(errno);
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) throw host_file_error(errno);
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    const auto too_large = [limit] {
+        return base::Error(errors::path_file_access,
+                           "Path/File access error (larger than " + std::to_string(limit) + " bytes)");
+    };
+    if (static_cast<uint64_t>(st.st_size) > limit) throw too_large();
     std::string data;
     char buf[8192];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            throw base::Error(base::errors::path_not_found, path.string() + ": " + std::strerror(err));
+            throw host_file_error(errno);
         }
+        // It may have grown since it was measured.
+        if (static_cast<uint64_t>(n) > limit - data.size()) throw too_large();
         data.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
     return data;
 }
 

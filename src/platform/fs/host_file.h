@@ -4,17 +4,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "platform/machine/machine.h"
 
 namespace vestra::platform::fs {
 
 // The whole file's bytes; nullopt when it does not exist or is no regular file (a
-// folder, a device). Other read failures raise.
-std::optional<std::string> read_host_file(const std::filesystem::path& path);
+// folder, a device). Other failures raise with the runtime's numbers (70
+// permission denied, 76 a folder on the way unusable, 75 any other), and so does
+// a file of more than `limit` bytes, before any of it is read. No host path is
+// named in the error: callers name the file as their users know it.
+std::optional<std::string> read_host_file(const std::filesystem::path& path,
+                                          uint64_t limit = std::numeric_limits<uint64_t>::max());
+// The runtime's error for a failed host file call with this errno.
+base::Error host_file_error(int err);
 // Replaces the file whole: written and flushed beside it, then renamed over it,
 // so a reader or a crash never leaves it half written. Fault rule: layer "fs",
 // operation "write", target the host path, checked before the rename.

@@ -22,7 +22,32 @@ std::chrono::system_clock::time_point time_of(const struct statx_timestamp& t) {
                                                                         std::chrono::nanoseconds(t.tv_nsec)));
 }
 
+// The entry of `name` in the open folder; false when it is not there.
+bool read_entry(int folder_fd, std::string name, int flags, Entry& entry) {
+    struct statx sx;
+    if (::statx(folder_fd, name.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+    entry.name = std::move(name);
+    entry.kind = S_ISREG(sx.stx_mode)   ? EntryKind::file
+                 : S_ISDIR(sx.stx_mode) ? EntryKind::folder
+                 : S_ISLNK(sx.stx_mode) ? EntryKind::link
+                                        : EntryKind::other;
+    if (entry.kind == EntryKind::file) entry.size = sx.stx_size;
+    entry.modified = time_of(sx.stx_mtime);
+    entry.created = (sx.stx_mask & STATX_BTIME) ? time_of(sx.stx_btime) : entry.modified;
+    return true;
+}
+
 }  // namespace
+
+Entry item_entry(machine::Machine& machine, std::string_view path) {
+    machine.check_fault(fault_point("fs", "list"), path);
+    const Located item = locate(machine, path);
+    Entry entry;
+    // A drive root may be a link to where the drive is mounted.
+    if (!read_entry(item.parent.get(), item.name, item.drive_root ? 0 : AT_SYMLINK_NOFOLLOW, entry))
+        fail(base::errors::file_not_found);
+    return entry;
+}
 
 std::vector<Entry> list_folder(machine::Machine& machine, std::string_view path) {
     machine.check_fault(fault_point("fs", "list"), path);
@@ -34,18 +59,8 @@ std::vector<Entry> list_folder(machine::Machine& machine, std::string_view path)
     std::vector<Entry> entries;
     entries.reserve(names.size());
     for (std::string& name : names) {
-        struct statx sx;
-        if (::statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) continue;
         Entry entry;
-        entry.name = std::move(name);
-        entry.kind = S_ISREG(sx.stx_mode)   ? EntryKind::file
-                     : S_ISDIR(sx.stx_mode) ? EntryKind::folder
-                     : S_ISLNK(sx.stx_mode) ? EntryKind::link
-                                            : EntryKind::other;
-        if (entry.kind == EntryKind::file) entry.size = sx.stx_size;
-        entry.modified = time_of(sx.stx_mtime);
-        entry.created = (sx.stx_mask & STATX_BTIME) ? time_of(sx.stx_btime) : entry.modified;
-        entries.push_back(std::move(entry));
+        if (read_entry(fd, std::move(name), AT_SYMLINK_NOFOLLOW, entry)) entries.push_back(std::move(entry));
     }
     return entries;
 }

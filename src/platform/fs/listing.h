@@ -26,6 +26,10 @@ struct Entry {
 // missing.
 std::vector<Entry> list_folder(machine::Machine& machine, std::string_view path);
 
+// The entry of one file or folder as list_folder shows it ("list"); 53 when
+// there is no such item.
+Entry item_entry(machine::Machine& machine, std::string_view path);
+
 // The sums of a folder's files ("usage"): those lying directly in it, or with
 // `whole_tree` those of all its subfolders at any depth too. Links and special
 // files count as nothing and are never followed. The walk holds one directory

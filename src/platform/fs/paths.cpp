@@ -71,9 +71,11 @@ bool resolves_within(std::string_view root, std::string_view inner) {
     return true;
 }
 
-std::optional<std::string> path_beneath(std::string_view root, std::string_view relative) {
-    const auto base = parse_windows_path(root);
-    if (!base) return std::nullopt;
+namespace {
+
+// The names of a relative path as path_beneath resolves them; nullopt when it
+// leads above its start or (with `check_names`) holds a name Windows refuses.
+std::optional<std::vector<std::string>> names_beneath(std::string_view relative, bool check_names) {
     std::vector<std::string> below;
     size_t at = 0;
     while (at <= relative.size()) {
@@ -88,14 +90,26 @@ std::optional<std::string> path_beneath(std::string_view root, std::string_view 
             continue;
         }
         while (name.back() == '.' || name.back() == ' ') name.pop_back();
-        if (!valid_name(name)) return std::nullopt;
+        if (check_names && !valid_name(name)) return std::nullopt;
         below.push_back(std::move(name));
     }
+    return below;
+}
+
+}  // namespace
+
+bool leads_above(std::string_view relative) { return !names_beneath(relative, false); }
+
+std::optional<std::string> path_beneath(std::string_view root, std::string_view relative) {
+    const auto base = parse_windows_path(root);
+    if (!base) return std::nullopt;
+    const auto below = names_beneath(relative, true);
+    if (!below) return std::nullopt;
     std::string path(1, static_cast<char>(std::toupper(static_cast<unsigned char>(base->drive))));
     path += ":";
     for (const std::string& name : base->names) path += "\\" + name;
-    for (const std::string& name : below) path += "\\" + name;
-    if (base->names.empty() && below.empty()) return path + "\\";
+    for (const std::string& name : *below) path += "\\" + name;
+    if (base->names.empty() && below->empty()) return path + "\\";
     if (ends_with_separator(relative)) path += "\\";
     return path;
 }

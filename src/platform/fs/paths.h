@@ -40,6 +40,10 @@ bool resolves_within(std::string_view root, std::string_view inner);
 // the way without following a link, so the item stays beneath the root on disk.
 std::optional<std::string> path_beneath(std::string_view root, std::string_view relative);
 
+// Whether the relative path leads above the folder it starts from, as
+// path_beneath resolves it: then it names nothing below any root.
+bool leads_above(std::string_view relative);
+
 // True when the text ends with a separator ("D:\web\"), which names an existing
 // folder as the target of a copy or move.
 bool ends_with_separator(std::string_view windows_path);

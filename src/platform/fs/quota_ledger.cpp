@@ -21,13 +21,17 @@ bool lies_in(const stdfs::path& path, const stdfs::path& folder) {
 
 }  // namespace
 
-bool QuotaLedger::covered(const stdfs::path& host_folder) {
-    return !quota::quotas_covering(machine_, host_folder).empty();
+const std::vector<quota::DirectoryQuota>& QuotaLedger::covering(const stdfs::path& host_folder) {
+    auto it = covering_.find(host_folder);
+    if (it == covering_.end()) it = covering_.emplace(host_folder, quota::quotas_covering(machine_, host_folder)).first;
+    return it->second;
 }
+
+bool QuotaLedger::covered(const stdfs::path& host_folder) { return !covering(host_folder).empty(); }
 
 void QuotaLedger::charge(const stdfs::path& host_folder, int64_t growth, const stdfs::path& moved_from) {
     std::vector<Account*> touched;
-    for (const auto& quota : quota::quotas_covering(machine_, host_folder)) {
+    for (const auto& quota : covering(host_folder)) {
         if (!moved_from.empty() && lies_in(moved_from, machine_.root() / quota.folder)) continue;
         auto it = accounts_.find(quota.folder);
         if (it == accounts_.end()) {

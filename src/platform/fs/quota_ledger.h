@@ -2,12 +2,16 @@
 // Inside the fs layer: the directory quotas a write must stay within. A ledger
 // learns the usage of each quota folder once (one walk) and then keeps count of
 // what the operation adds, so a tree copy costs one walk per quota, not one per file.
+// It also remembers which quotas cover each folder it was asked about, so a run
+// of writes asks the store once per folder.
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/machine/machine.h"
+#include "platform/quota/directory_quotas.h"
 
 namespace vestra::platform::fs::detail {
 
@@ -29,8 +33,11 @@ private:
         int64_t limit;
         int64_t usage;
     };
+    const std::vector<quota::DirectoryQuota>& covering(const std::filesystem::path& host_folder);
+
     machine::Machine& machine_;
     std::map<std::string, Account> accounts_;
+    std::map<std::filesystem::path, std::vector<quota::DirectoryQuota>> covering_;
 };
 
 }  // namespace vestra::platform::fs::detail

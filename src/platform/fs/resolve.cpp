@@ -77,6 +77,18 @@ std::optional<std::string> find_entry(const stdfs::path& folder, const std::stri
     return find_entry(fd.get(), name);
 }
 
+std::string folded_name(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+bool windows_name(const std::string& name) {
+    const auto parsed = parse_windows_path("A:\\" + name);
+    return parsed && parsed->names.size() == 1 && parsed->names.front() == name;
+}
+
 std::vector<std::string> folder_names(int folder_fd) {
     const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;

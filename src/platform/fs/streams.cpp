@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <optional>
+#include <unordered_map>
 
 #include "platform/fs/attribute_marks.h"
 #include "platform/fs/files.h"
+#include "platform/fs/folder_lock.h"
+#include "platform/fs/paths.h"
 #include "platform/fs/quota_ledger.h"
 #include "platform/fs/resolve.h"
 #include "platform/fs/temp_file.h"
@@ -46,48 +51,175 @@ int64_t FileReader::seek(int64_t offset, int whence) {
 }
 
 struct FileWriter::State {
-    State(machine::Machine& m, std::string_view p) : machine(m), path(p), item(locate(m, p)), ledger(m) {}
     machine::Machine& machine;
     std::string path;
     Located item;
-    QuotaLedger ledger;
+    std::shared_ptr<QuotaLedger> ledger;
     std::unique_ptr<TempFile> temp;
     unsigned mode = 0644;
     uint32_t marks = attribute::normal;
     int64_t credit = 0;  // the old file's bytes, which the new one takes over first
+    uint64_t written = 0;
+
+    // Counts `size` more bytes of the file against the quotas.
+    void charge(uint64_t size) {
+        const int64_t bytes = static_cast<int64_t>(size);
+        const int64_t taken = std::min(credit, bytes);
+        if (bytes > taken) ledger->charge(item.host.parent_path(), bytes - taken);
+        credit -= taken;
+        written += size;
+    }
 };
 
-FileWriter::FileWriter(machine::Machine& machine, std::string_view path)
-    : state_(std::make_unique<State>(machine, path)) {
-    State& s = *state_;
-    if (const auto st = stat_item(s.item)) {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// A writer of the located item: refused for a folder or a read-only file.
+std::unique_ptr<FileWriter::State> writer_state(machine::Machine& machine, std::string path, Located item,
+                                                std::shared_ptr<QuotaLedger> ledger) {
+    auto s = std::unique_ptr<FileWriter::State>(
+        new FileWriter::State{machine, std::move(path), std::move(item), std::move(ledger), nullptr});
+    if (const auto st = stat_item(s->item)) {
         if (S_ISDIR(st->st_mode)) fail(errors::permission_denied);
         if (S_ISREG(st->st_mode)) {
-            s.marks = read_marks(s.item.parent.get(), s.item.name);
-            if (s.marks & attribute::read_only) fail(errors::permission_denied);
-            s.credit = st->st_size;
-            s.mode = st->st_mode & 07777;
+            s->marks = read_marks(s->item.parent.get(), s->item.name);
+            if (s->marks & attribute::read_only) fail(errors::permission_denied);
+            s->credit = st->st_size;
+            s->mode = st->st_mode & 07777;
         }
     }
-    s.temp = std::make_unique<TempFile>(s.item.parent.get());
+    s->temp = std::make_unique<TempFile>(s->item.parent.get());
+    return s;
 }
 
+}  // namespace
+
+FileWriter::FileWriter(machine::Machine& machine, std::string_view path)
+    : state_(writer_state(machine, std::string(path), locate(machine, path), std::make_shared<QuotaLedger>(machine))) {}
+
+FileWriter::FileWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+FileWriter::FileWriter(FileWriter&&) noexcept = default;
 FileWriter::~FileWriter() = default;
 
 void FileWriter::write(std::string_view bytes) {
-    State& s = *state_;
-    const int64_t size = static_cast<int64_t>(bytes.size());
-    const int64_t taken = std::min(s.credit, size);
-    if (size > taken) s.ledger.charge(s.item.host.parent_path(), size - taken);
-    s.credit -= taken;
-    s.temp->write(bytes);
+    state_->charge(bytes.size());
+    state_->temp->write(bytes);
 }
+
+void FileWriter::skip_to(uint64_t offset) {
+    State& s = *state_;
+    if (offset < s.written) fail(errors::path_file_access);
+    if (offset == s.written) return;
+    s.charge(offset - s.written);
+    s.temp->extend_to(offset);
+}
+
+uint64_t FileWriter::written() const { return state_->written; }
 
 void FileWriter::commit() {
     State& s = *state_;
     s.temp->finish(s.mode, s.marks, false);
     s.machine.check_fault(fault_point("fs", "write"), s.path);
     s.temp->rename_to(s.item.name);
+}
+
+// The destination and the folders below it on the way to the last file written.
+struct FolderWriter::State {
+    struct Level {
+        Fd fd;
+        std::string given;          // the name as the caller wrote it
+        std::filesystem::path host;
+        std::string windows;
+        bool listed = false;
+        std::unordered_map<std::string, std::string> names;  // folded name -> entry
+
+        // The entry of the same name in any case, read once while the level is held.
+        std::optional<std::string> find(const std::string& name) {
+            if (!listed) {
+                for (const std::string& entry : folder_names(fd.get())) names.emplace(folded_name(entry), entry);
+                listed = true;
+            }
+            const auto it = names.find(folded_name(name));
+            if (it == names.end()) return std::nullopt;
+            return it->second;
+        }
+    };
+
+    machine::Machine& machine;
+    std::shared_ptr<QuotaLedger> ledger;
+    std::vector<Level> levels;
+
+    // Holds the folders of `names` up to `count` of them, opening or making those
+    // not held yet.
+    void hold(const std::vector<std::string>& names, size_t count) {
+        for (const std::string& name : names)
+            if (!windows_name(name)) fail(base::errors::path_not_found);
+        size_t kept = 0;
+        while (kept < count && kept + 1 < levels.size() && same_name(levels[kept + 1].given, names[kept])) ++kept;
+        levels.resize(kept + 1);
+        for (size_t i = kept; i < count; ++i) levels.push_back(open_below(levels.back(), names[i]));
+    }
+
+    Level open_below(Level& parent, const std::string& name) {
+        Level level;
+        level.given = name;
+        level.windows = parent.windows + "\\" + name;
+        auto entry = parent.find(name);
+        if (!entry) {
+            machine.check_fault(fault_point("fs", "create_folder"), level.windows);
+            // The look-up and the creation are one step under the folder's lock.
+            const FolderLock lock(parent.fd.get());
+            entry = find_entry(parent.fd.get(), name);
+            if (!entry) {
+                if (::mkdirat(parent.fd.get(), name.c_str(), 0755) != 0) fail_errno(errno);
+                entry = name;
+                level.listed = true;  // new and empty
+            }
+            parent.names.emplace(folded_name(*entry), *entry);
+        }
+        level.fd = Fd(::openat(parent.fd.get(), entry->c_str(), kFolderFlags));
+        if (!level.fd.valid()) fail(errno == ENOTDIR ? errors::file_already_exists : base::errors::path_not_found);
+        level.host = parent.host / *entry;
+        return level;
+    }
+};
+
+FolderWriter::FolderWriter(machine::Machine& machine, std::string_view folder)
+    : state_(std::make_unique<State>(State{machine, std::make_shared<QuotaLedger>(machine), {}})) {
+    const auto parsed = parse_windows_path(folder);
+    if (!parsed) fail(base::errors::path_not_found);
+    std::string path = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(parsed->drive)))) + ":";
+    for (const std::string& name : parsed->names) {
+        path += "\\" + name;
+        if (!folder_exists(machine, path)) create_folder(machine, path);
+    }
+    State::Level top;
+    const Located item = locate(machine, parsed->names.empty() ? path + "\\" : path);
+    top.fd = open_folder(item);
+    if (!top.fd.valid()) fail(base::errors::path_not_found);
+    top.host = item.host;
+    top.windows = path;
+    state_->levels.push_back(std::move(top));
+}
+
+FolderWriter::~FolderWriter() = default;
+
+void FolderWriter::make_folders(const std::vector<std::string>& names) { state_->hold(names, names.size()); }
+
+FileWriter FolderWriter::file(const std::vector<std::string>& names) {
+    if (names.empty()) fail(base::errors::path_not_found);
+    State& s = *state_;
+    s.hold(names, names.size() - 1);
+    State::Level& folder = s.levels.back();
+    Located item;
+    item.parent = Fd(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!item.parent.valid()) fail_errno(errno);
+    item.given = names.back();
+    item.name = folder.find(item.given).value_or(item.given);
+    item.host = folder.host / item.name;
+    folder.names.emplace(folded_name(item.name), item.name);
+    return FileWriter(writer_state(s.machine, folder.windows + "\\" + item.given, std::move(item), s.ledger));
 }
 
 }  // namespace vestra::platform::fs

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/machine.h"
 
@@ -38,11 +39,43 @@ class FileWriter {
 public:
     FileWriter(machine::Machine& machine, std::string_view path);
     ~FileWriter();
+    FileWriter(FileWriter&&) noexcept;
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
     void write(std::string_view bytes);
+    // Leaves a hole up to `offset` (a sparse file's unwritten part); charged as
+    // written. An offset behind what is written raises.
+    void skip_to(uint64_t offset);
+    uint64_t written() const;
     void commit();
+
+    struct State;
+
+private:
+    friend class FolderWriter;
+    explicit FileWriter(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// A destination folder held open for a run of writes below it (an unpacking):
+// each subfolder is looked up or made once while the writes stay in it, not
+// again from the drive root for every file, and all the files are charged to
+// one account of the directory quotas, which walks each quota folder once.
+// Names below the folder match existing ones without regard to case. Fault
+// rules as for create_folder and FileWriter.
+class FolderWriter {
+public:
+    // Makes the folder and any missing folder above it.
+    FolderWriter(machine::Machine& machine, std::string_view folder);
+    ~FolderWriter();
+    FolderWriter(const FolderWriter&) = delete;
+    FolderWriter& operator=(const FolderWriter&) = delete;
+
+    // Makes the folders `names` below the folder, each missing one in turn.
+    void make_folders(const std::vector<std::string>& names);
+    // A writer of the file `names` below the folder, its folders made first.
+    FileWriter file(const std::vector<std::string>& names);
 
 private:
     struct State;

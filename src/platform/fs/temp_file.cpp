@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <utility>
 #include <string_view>
 
 #include "platform/fs/attribute_marks.h"
@@ -48,7 +51,7 @@ bool is_dead(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // Removes the temporary files that writers killed part way left in the folder.
 // Only a dead writer's file goes, so no lock is needed against live ones.
-void remove_dead_writers_files(int folder_fd) {
+void sweep(int folder_fd) {
     const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
@@ -63,10 +66,35 @@ void remove_dead_writers_files(int folder_fd) {
     ::closedir(dir);
 }
 
+// The folders this process has swept: once each is enough, so that writing many
+// files into one folder does not read it again for each.
+class Swept {
+public:
+    bool first_time(int folder_fd) {
+        struct stat st;
+        if (::fstat(folder_fd, &st) != 0) return false;
+        const std::lock_guard lock(mutex_);
+        if (folders_.size() >= kMostRemembered) folders_.clear();
+        return folders_.emplace(st.st_dev, st.st_ino).second;
+    }
+
+private:
+    static constexpr size_t kMostRemembered = 1 << 16;
+    std::mutex mutex_;
+    std::set<std::pair<dev_t, ino_t>> folders_;
+};
+
+void sweep_once(int folder_fd) {
+    static Swept swept;
+    if (swept.first_time(folder_fd)) sweep(folder_fd);
+}
+
 }  // namespace
 
+void remove_dead_writers_files(int folder_fd) { sweep(folder_fd); }
+
 TempFile::TempFile(int folder_fd) : folder_fd_(folder_fd) {
-    remove_dead_writers_files(folder_fd_);
+    sweep_once(folder_fd_);
     for (int attempt = 0; fd_ < 0; ++attempt) {
         name_ = temp_name();
         fd_ = ::openat(folder_fd_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -91,6 +119,11 @@ void TempFile::write(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<size_t>(n));
     }
+}
+
+void TempFile::extend_to(uint64_t size) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail_errno(errno);
+    if (::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) fail_errno(errno);
 }
 
 void TempFile::copy_from(int fd) {

@@ -1,13 +1,16 @@
 #pragma once
 // Inside the fs layer: a new file's content written beside its target under a
 // temporary name, then renamed over it, so a reader never sees half a file. The
-// name carries the writer's process id: each new temporary file first removes
-// those of writers that died part way in the same folder.
+// name carries the writer's process id: the first temporary file a process makes
+// in a folder removes those of writers that died part way there.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vestra::platform::fs::detail {
+
+// Removes now the temporary files of dead writers in the open folder.
+void remove_dead_writers_files(int folder_fd);
 
 class TempFile {
 public:
@@ -19,6 +22,9 @@ public:
     TempFile& operator=(const TempFile&) = delete;
 
     void write(std::string_view bytes);
+    // Makes the file `size` bytes long with a hole after what is written, and
+    // goes on writing there.
+    void extend_to(uint64_t size);
     // Appends everything left to read from `fd`.
     void copy_from(int fd);
     // Gives it its mode and attribute marks, flushes it to disk when `sync`, closes it.

@@ -13,6 +13,7 @@ CurlLibrary load_curl_library(const std::string& file) {
     curl.resolve("curl_easy_reset", api.easy_reset);
     curl.resolve("curl_easy_setopt", api.easy_setopt);
     curl.resolve("curl_easy_perform", api.easy_perform);
+    curl.resolve("curl_easy_getinfo", api.easy_getinfo);
     curl.resolve("curl_slist_append", api.slist_append);
     curl.resolve("curl_slist_free_all", api.slist_free_all);
     if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) curl.fail("curl_global_init failed");

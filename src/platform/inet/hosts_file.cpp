@@ -28,7 +28,9 @@ std::vector<std::string_view> words_of(std::string_view line) {
     return words;
 }
 
+// The whole word: a NUL inside would end it early for inet_pton.
 bool is_address(std::string_view word) {
+    if (word.find('\0') != std::string_view::npos) return false;
     const std::string text(word);
     unsigned char buffer[sizeof(in6_addr)];
     return inet_pton(AF_INET, text.c_str(), buffer) == 1 || inet_pton(AF_INET6, text.c_str(), buffer) == 1;

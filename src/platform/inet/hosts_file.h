@@ -12,7 +12,8 @@ namespace vestra::platform::inet {
 // The address of the first line of a hosts file text that names `host_name`
 // (names match without regard to case); nullopt when none does. A line is an
 // IPv4 or IPv6 address and its names, separated by blanks or tabs; "#" starts a
-// comment; a line whose address is no address is skipped.
+// comment; a line whose first word is not wholly an address (a NUL byte in it
+// included) is skipped.
 std::optional<std::string> address_in_hosts_text(std::string_view text, std::string_view host_name);
 
 // The same over the machine's hosts file; nullopt when it names the host nowhere

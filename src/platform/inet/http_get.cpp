@@ -4,7 +4,10 @@
 #include "platform/inet/hosts_file.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+
+#include "base/number.h"
 
 namespace vestra::platform::inet {
 namespace {
@@ -96,53 +99,90 @@ CURL* thread_handle(const CurlLibrary& curl) {
 }
 
 using SList = std::unique_ptr<curl_slist, void (*)(curl_slist*)>;
+// The address a host name stands for before the system's resolver is asked.
+using Resolve = std::function<std::optional<std::string>(std::string_view host)>;
+using Clock = std::chrono::steady_clock;
 
-std::optional<std::string> fetch(const CurlLibrary& curl, std::string_view url_bytes, const SList& connect_to) {
-    const auto url = request_url(url_bytes);
-    if (!url) return std::nullopt;
-    CURL* h = thread_handle(curl);
-    if (!h) return std::nullopt;
+// "host::address:": the URL's host on any port goes to that address, same port.
+// Empty when the host is not named; nullopt when the list cannot be made.
+std::optional<SList> connect_to_of(const CurlLibrary& curl, std::string_view url, const Resolve& resolve) {
+    SList list(nullptr, curl.slist_free_all);
+    const std::string host(host_of(url));
+    const auto address = resolve ? resolve(host) : std::nullopt;
+    if (!address) return list;
+    const bool v6 = address->find(':') != std::string::npos;
+    const std::string entry = host + "::" + (v6 ? "[" + *address + "]" : *address) + ":";
+    list.reset(curl.slist_append(nullptr, entry.c_str()));
+    if (!list) return std::nullopt;
+    return list;
+}
 
+// One request of a fetch; its body, and the URL it redirects to (empty: none).
+std::optional<std::string> request(const CurlLibrary& curl, CURL* h, const std::string& url, const SList& connect_to,
+                                   Clock::time_point deadline, std::string& redirect) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return std::nullopt;
     std::string body;
     const bool configured =
-        set(curl, h, CURLOPT_URL, url->c_str()) &&
+        set(curl, h, CURLOPT_URL, url.c_str()) &&
         set(curl, h, CURLOPT_PATH_AS_IS, 1L) &&
         set(curl, h, CURLOPT_PROTOCOLS_STR, allowed_protocols) &&
-        set(curl, h, CURLOPT_REDIR_PROTOCOLS_STR, allowed_protocols) &&
-        set(curl, h, CURLOPT_FOLLOWLOCATION, 1L) &&
-        set(curl, h, CURLOPT_MAXREDIRS, max_redirects) &&
         set(curl, h, CURLOPT_USERAGENT, agent_name) &&
         set(curl, h, CURLOPT_NOSIGNAL, 1L) &&
         set(curl, h, CURLOPT_DNS_CACHE_TIMEOUT, 0L) &&
         set(curl, h, CURLOPT_CONNECTTIMEOUT, connect_timeout_s) &&
         set(curl, h, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
         set(curl, h, CURLOPT_LOW_SPEED_TIME, receive_timeout_s) &&
+        set(curl, h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())) &&
         set(curl, h, CURLOPT_WRITEFUNCTION, &append_body) &&
         set(curl, h, CURLOPT_WRITEDATA, static_cast<void*>(&body)) &&
-        (!connect_to || set(curl, h, CURLOPT_CONNECT_TO, connect_to.get()));
+        set(curl, h, CURLOPT_CONNECT_TO, connect_to.get());
     if (!configured || curl.easy_perform(h) != CURLE_OK) return std::nullopt;
+    char* next = nullptr;
+    if (curl.easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK) return std::nullopt;
+    redirect = next ? next : "";
     return body;
 }
 
+// Redirects are followed here, not by libcurl, so that each request's host is
+// resolved by the same rule as the first.
+std::optional<std::string> fetch(std::string_view url_bytes, const Resolve& resolve, std::chrono::milliseconds wait) {
+    const auto deadline = Clock::now() + wait;
+    const CurlLibrary& curl = curl_library();
+    auto url = request_url(url_bytes);
+    CURL* h = thread_handle(curl);
+    if (!url || !h) return std::nullopt;
+    for (long redirects = 0;; ++redirects) {
+        const auto connect_to = connect_to_of(curl, *url, resolve);
+        if (!connect_to) return std::nullopt;
+        std::string next;
+        auto body = request(curl, h, *url, *connect_to, deadline, next);
+        // The handle must not keep the list, which goes now.
+        curl.easy_setopt(h, CURLOPT_CONNECT_TO, static_cast<curl_slist*>(nullptr));
+        if (!body || next.empty()) return body;
+        if (redirects == max_redirects) return std::nullopt;
+        url = request_url(next);
+        if (!url) return std::nullopt;
+    }
+}
+
+constexpr std::chrono::seconds kLongestFetchWait{24 * 60 * 60};
+
 }  // namespace
 
-std::optional<std::string> http_get(std::string_view url_bytes) {
-    const CurlLibrary& curl = curl_library();
-    return fetch(curl, url_bytes, SList(nullptr, curl.slist_free_all));
+std::optional<std::string> http_get(std::string_view url_bytes, std::chrono::milliseconds wait) {
+    return fetch(url_bytes, nullptr, wait);
 }
 
 std::optional<std::string> http_get(machine::Machine& machine, std::string_view url_bytes) {
-    const CurlLibrary& curl = curl_library();
-    SList connect_to(nullptr, curl.slist_free_all);
-    const std::string host(host_of(url_bytes));
-    if (const auto address = hosts_file_address(machine, host)) {
-        // "host::address:": this host on any port goes to that address, same port.
-        const bool v6 = address->find(':') != std::string::npos;
-        const std::string entry = host + "::" + (v6 ? "[" + *address + "]" : *address) + ":";
-        connect_to.reset(curl.slist_append(nullptr, entry.c_str()));
-        if (!connect_to) return std::nullopt;
-    }
-    return fetch(curl, url_bytes, connect_to);
+    return fetch(url_bytes, [&machine](std::string_view host) { return hosts_file_address(machine, host); },
+                 fetch_wait(machine));
+}
+
+std::chrono::seconds fetch_wait(machine::Machine& machine) {
+    const auto seconds = base::whole_number_of(base::Variant(machine.setting("fetch_wait_seconds")));
+    if (!seconds || *seconds < 1) return kDefaultFetchWait;
+    return std::min(std::chrono::seconds(*seconds), kLongestFetchWait);
 }
 
 }  // namespace vestra::platform::inet

@@ -1,5 +1,6 @@
 #pragma once
 // WinINet-style HTTP GET: the forward channel's transport.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,16 +9,27 @@
 
 namespace vestra::platform::inet {
 
+// How long one fetch may take in all when nothing else is set.
+inline constexpr std::chrono::seconds kDefaultFetchWait{300};
+
 // The URL arrives as the bytes the caller built (ANSI bytes, not UTF-8). "%" is sent as
 // it stands (an encoded URL is never encoded twice) and a "#" fragment is dropped;
 // other bytes that cannot stand raw in a request target (blanks, control bytes, bytes
-// over 127, quotes, ...) are percent-encoded on the way. Returns the whole response body
-// as raw bytes whatever the HTTP status; std::nullopt when the session, connection or
-// request fails, including a body cut off part way. Raises base::Error when libcurl
-// cannot be loaded (curl_library.h).
-std::optional<std::string> http_get(std::string_view url_bytes);
-// The same as the machine does it: its hosts file names the address of the URL's
-// host before the system's resolver is asked (hosts_file.h).
+// over 127, quotes, ...) are percent-encoded on the way. Redirects (at most 10, HTTP
+// and HTTPS only) are followed. The whole fetch, redirects included, ends within
+// `wait`: a server that answers slowly, or never finishes, fails it. Returns the whole
+// response body as raw bytes whatever the HTTP status; std::nullopt when the session,
+// connection or request fails, including a body cut off part way or the time run out.
+// Raises base::Error when libcurl cannot be loaded (curl_library.h).
+std::optional<std::string> http_get(std::string_view url_bytes, std::chrono::milliseconds wait = kDefaultFetchWait);
+// The same as the machine does it, within its fetch_wait: each request of the fetch,
+// redirects included, goes to the address that the machine's hosts file names for
+// its host, and to the system's resolver only for a host it does not name
+// (hosts_file.h).
 std::optional<std::string> http_get(machine::Machine& machine, std::string_view url_bytes);
+
+// The machine's setting "fetch_wait_seconds": a whole number of seconds from 1 up
+// (a value above a day counts as a day); anything else counts as kDefaultFetchWait.
+std::chrono::seconds fetch_wait(machine::Machine& machine);
 
 }  // namespace vestra::platform::inet

@@ -4,6 +4,8 @@
 // with a send each; here a connection's writes are gathered and sent when the
 // request has been answered, or before the server reads again (a "100 Continue"
 // goes out before the body it asks for is awaited). No answer waits on a timer.
+// Connections are served by worker threads added as they come, up to a most; one
+// beyond them is answered 503 at once, never queued.
 // Header only: only the processes that serve HTTP link the library.
 #include <httplib.h>
 #include <netdb.h>
@@ -14,12 +16,63 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
+
+#include "platform/inet/worker_pool.h"
 
 namespace vestra::platform::inet {
 
 class OneSendServer : public httplib::Server {
+public:
+    // At most `most` connections are served at once (a kept connection holds its
+    // worker while it waits for its next request).
+    void set_most_workers(size_t most) {
+        new_task_queue = [most] { return new Workers(most); };
+    }
+    // Told of each connection turned away: the peer's address and the request
+    // target (empty when none arrived in time).
+    std::function<void(const std::string& peer, const std::string& target)> on_turned_away;
+    // When the request this thread serves began to arrive.
+    static std::chrono::steady_clock::time_point request_start() { return request_start_; }
+
 private:
+    // How a connection handed to this thread is dealt with.
+    enum class Turn { serve, answer_busy, close };
+    static inline thread_local Turn turn_ = Turn::serve;
+    static inline thread_local std::chrono::steady_clock::time_point request_start_;
+
+    // A few threads answer the connections turned away; beyond them one is closed.
+    static constexpr size_t kTurningAway = 4;
+    // How long a turned-away client has to send its request head.
+    static constexpr int kTurnAwayReadMs = 1000;
+
+    class Workers : public httplib::TaskQueue {
+    public:
+        explicit Workers(size_t most) : serving_(most), turning_away_(kTurningAway) {}
+        void enqueue(std::function<void()> fn) override {
+            if (serving_.try_run(fn)) return;
+            if (turning_away_.try_run([fn] {
+                    turn_ = Turn::answer_busy;
+                    fn();
+                    turn_ = Turn::serve;
+                }))
+                return;
+            turn_ = Turn::close;
+            fn();
+            turn_ = Turn::serve;
+        }
+        void shutdown() override {
+            serving_.shutdown();
+            turning_away_.shutdown();
+        }
+
+    private:
+        WorkerPool serving_;
+        WorkerPool turning_away_;
+    };
+
     // Writes above this size go out at once rather than pile up.
     static constexpr size_t kMostGathered = 64 * 1024;
     // How often an idle kept connection looks whether the server stopped.
@@ -137,13 +190,48 @@ private:
         std::string out_;
     };
 
+    // Reads the request head for a while, then answers 503 and closes.
+    void answer_busy(socket_t sock) {
+        std::string head;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTurnAwayReadMs);
+        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 8192) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd p{sock, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            char buffer[2048];
+            const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            head.append(buffer, static_cast<size_t>(n));
+        }
+        static constexpr std::string_view busy =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n"
+            "Retry-After: 1\r\nConnection: close\r\n\r\nbusy";
+        ::send(sock, busy.data(), busy.size(), MSG_NOSIGNAL);
+        if (on_turned_away) {
+            std::string ip;
+            int port = 0;
+            Connection(sock, *this).get_remote_ip_and_port(ip, port);
+            const auto line_end = std::min(head.find("\r\n"), head.size());
+            const auto from = std::min(head.find(' '), line_end);
+            const auto to = std::min(head.find(' ', from + 1), line_end);
+            on_turned_away(ip, from < to ? head.substr(from + 1, to - from - 1) : std::string());
+        }
+    }
+
     bool process_and_close_socket(socket_t sock) override {
         bool ok = false;
+        if (turn_ != Turn::serve) {
+            if (turn_ == Turn::answer_busy) answer_busy(sock);
+            ::shutdown(sock, SHUT_RDWR);
+            ::close(sock);
+            return false;
+        }
         {
             Connection connection(sock, *this);
             size_t left = keep_alive_max_count_;
             while (left > 0 &&
                    connection.next_request(keep_alive_timeout_sec_, [this] { return svr_sock_ == INVALID_SOCKET; })) {
+                request_start_ = std::chrono::steady_clock::now();
                 bool closed = false;
                 ok = process_request(connection, left == 1, closed, nullptr);
                 ok = connection.flush() && ok;

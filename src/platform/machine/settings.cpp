@@ -17,6 +17,13 @@ const Settings& defaults() {
         {"os_version", "5.2.3790"},
         // How long an operation waits for the archiver before ending it.
         {"archiver_wait_seconds", "1800"},
+        // How long one fetch (OpenURL) may take in all, redirects included; also
+        // how long a mail operation waits for its turn on a mail site.
+        {"fetch_wait_seconds", "300"},
+        // How long a call waits for a machine lock (one account's space, ...).
+        {"lock_wait_seconds", "60"},
+        // How many requests vestra-page serves at once; beyond them it answers 503.
+        {"page_max_workers", "64"},
         // How long a database connection attempt (handshake and login included)
         // and one database statement may take.
         {"sqlserver_connect_seconds", "60"},

@@ -1,5 +1,7 @@
 #include "platform/quota/directory_quotas.h"
 
+#include "base/ascii.h"
+
 namespace vestra::platform::quota {
 namespace stdfs = std::filesystem;
 using machine::Machine;
@@ -47,6 +49,21 @@ std::optional<DirectoryQuota> find_directory_quota(Machine& machine, const std::
     q.bind(1, folder);
     if (!q.step()) return std::nullopt;
     return row(q);
+}
+
+std::optional<DirectoryQuota> find_directory_quota_any_case(Machine& machine, const std::string& folder) {
+    if (auto exact = find_directory_quota(machine, folder)) return exact;
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    // The rows whose folder begins with "parent/": from "parent/" up to "parent0".
+    const std::string below = folder.substr(0, slash + 1);
+    const std::string past = folder.substr(0, slash) + static_cast<char>('/' + 1);
+    auto q = migrated(machine).prepare(
+        "SELECT folder, windows_path, quota_limit FROM directory_quotas WHERE folder > ? AND folder < ?");
+    q.bind(1, below).bind(2, past);
+    while (q.step())
+        if (base::equal_ignoring_case(q.text(0), folder)) return row(q);
+    return std::nullopt;
 }
 
 std::vector<DirectoryQuota> list_directory_quotas(Machine& machine) {

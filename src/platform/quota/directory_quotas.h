@@ -23,6 +23,10 @@ bool add_directory_quota(machine::Machine& machine, const DirectoryQuota& quota)
 bool set_directory_quota_limit(machine::Machine& machine, const std::string& folder, int64_t limit);  // false: none
 bool delete_directory_quota(machine::Machine& machine, const std::string& folder);          // false: none
 std::optional<DirectoryQuota> find_directory_quota(machine::Machine& machine, const std::string& folder);
+// The same, with the folder's names matched without regard to case as Windows
+// matches them, so that the quota of a folder that is gone can still be named in
+// any case. Reads only the rows below the folder's parent.
+std::optional<DirectoryQuota> find_directory_quota_any_case(machine::Machine& machine, const std::string& folder);
 std::vector<DirectoryQuota> list_directory_quotas(machine::Machine& machine);
 
 // The quotas on `host_folder` (an absolute host path) and on every folder above it.

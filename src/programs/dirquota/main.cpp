@@ -5,7 +5,8 @@
 //   dirquota quota modify /Path:P [/Limit:...] [/Reset-PeakUsage]
 //   dirquota quota delete /Path:P [/Quiet]
 // P names the folder itself ("D:\web\a" or "D:\web\a\.") or, ending in "\*",
-// each of its subfolders. Delete asks for a Y without /Quiet. Exit code 0 when
+// each of its subfolders. A delete also names the quota of a folder that is
+// gone, in any letter case. Delete asks for a Y without /Quiet. Exit code 0 when
 // every path was done, else 1. Fault rules: layer "dirquota", operation the
 // action, target the folder.
 #include <cstdio>

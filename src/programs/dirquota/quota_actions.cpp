@@ -41,11 +41,25 @@ base::Error failure(int32_t number) {
     }
 }
 
+// The quota's own folder when the folder `path` names is gone: its quota can
+// still be deleted.
+std::optional<Target> quota_of_missing_folder(Machine& machine, const std::string& path) {
+    const auto host = platform::fs::host_path(machine, path);
+    if (!host) return std::nullopt;
+    const auto found =
+        quota::find_directory_quota_any_case(machine, host->lexically_relative(machine.root()).generic_string());
+    if (!found) return std::nullopt;
+    return Target{found->windows_path, machine.root() / found->folder};
+}
+
 // The folders a /Path names: the folder itself, or with "\*" each subfolder.
-std::vector<Target> targets_of(Machine& machine, const std::string& path) {
+std::vector<Target> targets_of(Machine& machine, const Command& command) {
+    const std::string& path = command.path;
     const bool wildcard = path.size() >= 2 && path.back() == '*' && (path[path.size() - 2] == '\\' || path[path.size() - 2] == '/');
     if (!wildcard) {
         auto host = platform::fs::existing_folder(machine, path);
+        if (!host && command.action == Action::remove)
+            if (auto gone = quota_of_missing_folder(machine, path)) return {*gone};
         const auto shown = host ? platform::fs::windows_path_of(machine, *host) : std::nullopt;
         return {{shown.value_or(path), std::move(host)}};
     }
@@ -89,7 +103,7 @@ const char* done_word(Action action) {
 Report carry_out(Machine& machine, const Command& command, const std::function<bool(const std::string&)>& confirm) {
     Report report;
     std::string done, failed;
-    for (const Target& target : targets_of(machine, command.path)) {
+    for (const Target& target : targets_of(machine, command)) {
         if (command.action == Action::remove && !command.quiet &&
             !confirm("Are you sure you want to delete the quota on \"" + target.shown + "\"? (Y/N) ")) {
             failed += "    " + target.shown + " (cancelled)\r\n";

@@ -16,9 +16,24 @@ struct Format {
 
 int tar(archive* a) { return archive_write_set_format_pax_restricted(a); }
 
+// Zip names are written in UTF-8 and marked so; the archive ends where its
+// directory ends, without the block padding of tar.
+int zip(archive* a) {
+    const int status = archive_write_set_format_zip(a);
+    archive_write_set_format_option(a, "zip", "hdrcharset", "UTF-8");
+    archive_write_set_bytes_in_last_block(a, 1);
+    return status;
+}
+
+int seven_zip(archive* a) {
+    const int status = archive_write_set_format_7zip(a);
+    archive_write_set_bytes_in_last_block(a, 1);
+    return status;
+}
+
 constexpr Format kFormats[] = {
-    {".zip", archive_write_set_format_zip, archive_write_add_filter_none},
-    {".7z", archive_write_set_format_7zip, archive_write_add_filter_none},
+    {".zip", zip, archive_write_add_filter_none},
+    {".7z", seven_zip, archive_write_add_filter_none},
     {".tar", tar, archive_write_add_filter_none},
     {".tar.gz", tar, archive_write_add_filter_gzip},
     {".tgz", tar, archive_write_add_filter_gzip},
@@ -43,7 +58,7 @@ void set_format_by_name(archive* writer, std::string_view archive_name) {
         f.filter(writer);
         return;
     }
-    archive_write_set_format_zip(writer);
+    zip(writer);
     archive_write_add_filter_none(writer);
 }
 

@@ -6,6 +6,7 @@
 // libarchive reads. Exit codes: 0 done, 1 some entries refused, 2 stopped by a
 // failure (a directory quota among them), 7 a command line it does not take.
 // Fault rules: layer "winrar", operation "a" or "x", target the archive path.
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Names go through libarchive as UTF-8: it converts each archive's own
+    // character set (zip flag, pax, 7z) to and from the locale's.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     try {
         return run(argc, argv);
     } catch (const base::Error& e) {

@@ -78,9 +78,9 @@ void pack(platform::machine::Machine& machine, const std::string& archive_path, 
     const std::string prefix =
         fs::ends_with_separator(folder) || parsed->names.empty() ? std::string() : parsed->names.back() + "/";
     std::vector<Item> items;
-    if (!prefix.empty()) items.push_back({prefix.substr(0, prefix.size() - 1), root, fs::Entry{}});
+    // The folder's own entry, with its own date.
+    if (!prefix.empty()) items.push_back({prefix.substr(0, prefix.size() - 1), root, fs::item_entry(machine, root)});
     collect(machine, root, prefix, archive_path, items);
-    if (!prefix.empty()) items.front().entry.kind = fs::EntryKind::folder;
 
     fs::FileWriter out(machine, archive_path);
     std::unique_ptr<archive, ArchiveDeleter> writer(archive_write_new());

@@ -3,7 +3,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -53,27 +55,19 @@ struct ArchiveDeleter {
     throw base::Error(base::errors::unspecified, text ? text : "archive read failed");
 }
 
-// Makes each missing folder of `path` (a Windows path) down from its drive.
-void make_folders(platform::machine::Machine& machine, const std::string& path) {
-    const auto parsed = fs::parse_windows_path(path);
-    if (!parsed) throw base::Error(base::errors::path_not_found, "Path not found");
-    std::string folder = std::string(1, parsed->drive) + ":";
-    for (const std::string& name : parsed->names) {
-        folder += "\\" + name;
-        if (!fs::folder_exists(machine, folder)) fs::create_folder(machine, folder);
-    }
-}
-
-// The entry's name as UTF-8: as stored when the archive marks it so, else in
-// the machine's ANSI code page.
+// The entry's name as UTF-8. With the locale's UTF-8, libarchive gives every
+// name that its archive marks as UTF-8 (zip flag, pax, 7z) or stores in UTF-8
+// unmarked (tar, zips of Unix tools) as it is; bytes that are no UTF-8 (zip
+// names of Windows programs) are in the ANSI code page.
 std::string entry_name(archive_entry* entry, int code_page) {
     if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
     const char* raw = archive_entry_pathname(entry);
     return raw ? base::from_ansi(raw, code_page) : std::string();
 }
 
-void write_file(platform::machine::Machine& machine, archive* reader, const std::string& path) {
-    fs::FileWriter out(machine, path);
+// Writes the entry's data blocks at their offsets: the gaps of a sparse entry
+// stay holes, and the file ends at the entry's size.
+void write_file(fs::FileWriter out, archive* reader, archive_entry* entry) {
     for (;;) {
         const void* block = nullptr;
         size_t size = 0;
@@ -81,8 +75,11 @@ void write_file(platform::machine::Machine& machine, archive* reader, const std:
         const int status = archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF) break;
         if (status < ARCHIVE_WARN) fail(reader);
+        out.skip_to(static_cast<uint64_t>(offset));
         out.write(std::string_view(static_cast<const char*>(block), size));
     }
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
+        out.skip_to(std::max(out.written(), static_cast<uint64_t>(archive_entry_size(entry))));
     out.commit();
 }
 
@@ -99,8 +96,7 @@ UnpackReport unpack(platform::machine::Machine& machine, const std::string& arch
     archive_read_set_callback_data(reader.get(), &source);
     if (archive_read_open1(reader.get()) != ARCHIVE_OK) fail(reader.get());
 
-    const std::string base = fs::ends_with_separator(destination) ? destination : destination + "\\";
-    make_folders(machine, base);
+    fs::FolderWriter folder(machine, destination);
     UnpackReport report;
     archive_entry* entry = nullptr;
     for (;;) {
@@ -116,14 +112,10 @@ UnpackReport unpack(platform::machine::Machine& machine, const std::string& arch
             ++report.refused;
             continue;
         }
-        std::string path = base;
-        for (size_t i = 0; i < names->size(); ++i) path += (i ? "\\" : "") + (*names)[i];
-        if (type == AE_IFDIR) {
-            make_folders(machine, path);
-            continue;
-        }
-        make_folders(machine, path.substr(0, path.rfind('\\')));
-        write_file(machine, reader.get(), path);
+        if (type == AE_IFDIR)
+            folder.make_folders(*names);
+        else
+            write_file(folder.file(*names), reader.get(), entry);
     }
     return report;
 }

@@ -24,12 +24,15 @@ AccessWindow::AccessWindow(AccessForm& form, std::function<void()> on_close)
     fields->addWidget(new QLabel(qt_text(texts::kPasswordLabel), frame), 1, 0);
     fields->addWidget(password_, 1, 1);
 
+    auto* site = button("Command3", texts::kSiteButton, [this] { form_.open_site(); }, frame);
     auto* set = button("Command1", texts::kSetButton, [this] { forward(&AccessForm::set); }, frame);
-    set->setDefault(true);
+    set_default_button(set);
+    auto* close = button("Command2", texts::kCloseButton, on_close, frame);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(button("Command3", texts::kSiteButton, [this] { form_.open_site(); }, frame));
+    buttons->addWidget(site);
     buttons->addWidget(set);
-    buttons->addWidget(button("Command2", texts::kCloseButton, on_close, frame));
+    buttons->addWidget(close);
+    chain_tab_order({master_, password_, site, set, close});
 
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(8, 4, 8, 6);

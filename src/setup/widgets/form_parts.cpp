@@ -1,6 +1,7 @@
 #include "setup/widgets/form_parts.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include "setup/widgets/style.h"
 
@@ -27,6 +28,8 @@ QLabel* note_label(const char* name, std::string_view text, QWidget* parent) {
 QPushButton* button(const char* name, std::string_view text, std::function<void()> on_click, QWidget* parent) {
     auto* b = new QPushButton(qt_text(text), parent);
     b->setObjectName(name);
+    // A focused button is pressed by Enter, as on Windows.
+    b->setAutoDefault(true);
     QObject::connect(b, &QPushButton::clicked, std::move(on_click));
     return b;
 }
@@ -44,6 +47,32 @@ FixedWindow::FixedWindow(const char* name, std::string_view caption, int width_t
 void FixedWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     on_close_();
+}
+
+// Fields pass Enter on to their window; only a button acts on it itself.
+void FixedWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && default_button_ && default_button_->isEnabled() && default_button_->isVisible()) {
+        default_button_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FixedWindow::set_default_button(QPushButton* button) {
+    // Outside a dialog an auto-default button drops its default mark when it
+    // loses focus; the default button keeps it.
+    button->setAutoDefault(false);
+    button->setDefault(true);
+    default_button_ = button;
+}
+
+void chain_tab_order(std::initializer_list<QWidget*> widgets) {
+    QWidget* before = nullptr;
+    for (QWidget* w : widgets) {
+        if (before) QWidget::setTabOrder(before, w);
+        before = w;
+    }
 }
 
 }  // namespace vestra::setup::widgets

@@ -1,11 +1,13 @@
 #pragma once
 // Pieces the two framed windows share: a text box that reports mouse presses,
-// the red note label, the window's fixed frame and its closing rule.
+// the red note label, the window's fixed frame, its default button and its
+// closing rule.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 
 namespace vestra::setup::widgets {
@@ -26,6 +28,8 @@ QPushButton* button(const char* name, std::string_view text, std::function<void(
 
 // A window with a fixed single border, a minimise button and no maximise
 // button; closing it by its close box runs `on_close` (the program ends).
+// Enter or keypad Enter in any field presses its default button, as in a
+// dialog; a focused button takes Enter itself.
 class FixedWindow : public QWidget {
 public:
     FixedWindow(const char* name, std::string_view caption, int width_twips, int height_twips,
@@ -33,9 +37,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void set_default_button(QPushButton* button);
 
 private:
     std::function<void()> on_close_;
+    QPushButton* default_button_ = nullptr;
 };
+
+// Tab runs through the widgets in this order.
+void chain_tab_order(std::initializer_list<QWidget*> widgets);
 
 }  // namespace vestra::setup::widgets

@@ -20,6 +20,8 @@ QLineEdit* line_edit(const char* name, QWidget* parent) {
 QRadioButton* option(const char* name, std::string_view text, QWidget* parent) {
     auto* o = new QRadioButton(qt_text(text), parent);
     o->setObjectName(name);
+    // Tab stops on an option only while it is checked (see the window).
+    o->setFocusPolicy(Qt::ClickFocus);
     return o;
 }
 
@@ -55,13 +57,19 @@ WizardWindow::WizardWindow(Wizard& wizard, std::function<void()> on_close)
     options->addWidget(quota_on_);
     options->addWidget(quota_off_);
 
+    auto* site = button("Command2", texts::kSiteButton, [this] { wizard_.open_site(); }, frame);
     next_ = button("Command1", texts::kNextButton, [this] { next(); }, frame);
-    next_->setDefault(true);
+    set_default_button(next_);
     close_ = button("Command3", texts::kCloseButton, on_close, frame);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(button("Command2", texts::kSiteButton, [this] { wizard_.open_site(); }, frame));
+    buttons->addWidget(site);
     buttons->addWidget(next_);
     buttons->addWidget(close_);
+    chain_tab_order({address_, port_, user_, password_, quota_on_, quota_off_, site, next_, close_});
+    // The two options are one stop of Tab, on the checked one; arrows move between them.
+    for (QRadioButton* o : {quota_on_, quota_off_})
+        QObject::connect(o, &QRadioButton::toggled,
+                         [o](bool on) { o->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); });
 
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(8, 2, 8, 4);

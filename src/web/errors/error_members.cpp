@@ -27,9 +27,10 @@ Variant seterr(CallContext& call, Variant& ifid, Variant& dirname, Variant& err4
     GroupPages pages;
     const Variant* arguments[] = {&err400, &err401, &err403, &err404, &err500};
     for (size_t group = 0; group < pages.size(); ++group) {
-        if (!error.attempt([&] { pages[group] = base::to_text(*arguments[group]); }) ||
-            !sites::relative_field_passes(pages[group]))
+        std::optional<std::string> page;
+        if (!error.attempt([&] { page = sites::relative_field(base::to_text(*arguments[group])); }) || !page)
             return base::code(sites::kBadName);
+        pages[group] = std::move(*page);
     }
     std::string site_root;
     error.attempt([&] { site_root = base::to_text(sites::userpath(call, ifid)); });

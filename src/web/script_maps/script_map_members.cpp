@@ -25,11 +25,11 @@ constexpr int32_t kSetaegisWriteFailed = -968525;
 // when it climbs out, cannot stand in a script map, or does not exist.
 std::optional<std::string> framework_folder(CallContext& call, const Variant& netver) {
     base::PendingError error;
-    std::string version;
-    if (!error.attempt([&] { version = base::to_text(netver); }) || version.empty() ||
-        !sites::relative_field_passes(version))
+    std::optional<std::string> version;
+    if (!error.attempt([&] { version = sites::relative_field(base::to_text(netver)); }) || !version ||
+        version->empty())
         return std::nullopt;
-    const std::string folder = call.machine().windir() + std::string(platform::provision::kFrameworkFolder) + version;
+    const std::string folder = call.machine().windir() + std::string(platform::provision::kFrameworkFolder) + *version;
     bool exists = false;
     error.attempt([&] { exists = platform::fs::folder_exists(call.machine(), folder); });
     if (!exists) return std::nullopt;

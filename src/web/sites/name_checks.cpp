@@ -35,17 +35,30 @@ bool host_name_passes(std::string_view name) { return passes(name, true); }
 // could never be found again, nor deleted.
 bool account_name_passes(std::string_view name) { return name != "0" && passes(name, false); }
 
-bool relative_field_passes(std::string_view path) {
-    if (!path.empty() && (path.front() == '\\' || path.front() == '/')) return false;
+std::optional<std::string> relative_field(std::string_view path) {
     for (const unsigned char c : base::bytes_of(path))
-        if (c < 0x20 || c == 0x7f || c == ':' || c == ',') return false;
-    for (size_t at = 0; at <= path.size();) {
-        const size_t end = std::min(path.find_first_of("\\/", at), path.size());
-        const std::string_view segment = path.substr(at, end - at);
-        if (!segment.empty() && segment.find_first_not_of(". ") == std::string_view::npos) return false;
+        if (c < 0x20 || c == 0x7f || c == ':' || c == ',') return std::nullopt;
+    if (path.empty()) return std::string();
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    std::string_view rest = path;
+    if (separator(rest.front())) rest.remove_prefix(1);
+    if (!rest.empty() && separator(rest.front())) return std::nullopt;
+    std::string kept;
+    bool first = true;
+    for (size_t at = 0; at <= rest.size();) {
+        const size_t end = std::min(rest.find_first_of("\\/", at), rest.size());
+        const std::string_view segment = rest.substr(at, end - at);
+        if (segment != ".") {
+            if (!segment.empty() && segment.find_first_not_of(". ") == std::string_view::npos) return std::nullopt;
+            // Each kept segment after the first keeps the separator written before it.
+            if (!first) kept += rest[at - 1];
+            kept += segment;
+            first = false;
+        }
         at = end + 1;
     }
-    return true;
+    if (kept.empty()) return std::nullopt;
+    return kept;
 }
 
 bool host_name_passes(const base::Variant& name) {

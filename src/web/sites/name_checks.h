@@ -2,6 +2,7 @@
 // The two name checks: host names and account names hold only letters (either
 // case), digits and "-", host names also ".". A failing name gives -601235.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,13 @@ inline bool host_name_passes(const std::string& name) { return host_name_passes(
 inline bool account_name_passes(const std::string& name) { return account_name_passes(std::string_view(name)); }
 
 // A file or folder named relative to a folder, that must stay below it and stand
-// as one field of a comma-separated metabase row: not rooted, no drive or stream
-// (":"), no path segment made only of dots and blanks (Windows drops trailing
-// dots and blanks, so ". ." or "..." climbs as ".." does), no "," and no control
-// character. The empty name passes.
-bool relative_field_passes(std::string_view path);
+// as one field of a comma-separated metabase row, as it is to be stored: one
+// leading "\" or "/" and every "." segment left out. Nullopt for a name that is
+// no such name: one rooted twice (UNC, a device), a drive or stream (":"), a
+// path segment of dots and blanks other than "." (Windows drops trailing dots
+// and blanks, so ". ." or "..." climbs as ".." does), a "," or a control
+// character, or one that names the folder itself. The empty name stays empty.
+std::optional<std::string> relative_field(std::string_view path);
 
 // The same over a caller's variant; a value without a text form fails.
 bool host_name_passes(const base::Variant& name);

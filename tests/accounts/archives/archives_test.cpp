@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 
 #include "accounts/site_files/site_fixture.h"
 #include "platform/quota/directory_quotas.h"
@@ -20,6 +21,21 @@ protected:
         SiteFixture::SetUp();
         stdfs::create_directories(component / "winrar");
         stdfs::copy_file(VESTRA_ARCHIVER_FILE, component / "winrar" / "WinRAR.exe");
+    }
+
+    // Runs a host archiving tool in `folder` with the locale's UTF-8.
+    static void tool_in(const stdfs::path& folder, std::vector<std::string> argv) {
+        argv.insert(argv.begin(), {"/usr/bin/env", "-C", folder.string()});
+        const Finished f = run_tool(argv, {"LC_ALL=C.UTF-8"});
+        ASSERT_EQ(f.status, 0) << argv[3] << f.err;
+    }
+
+    // The files below `top` (relative names, "/" between folders) with their bytes.
+    static std::map<std::string, std::string> files_below(const stdfs::path& top) {
+        std::map<std::string, std::string> files;
+        for (const auto& e : stdfs::recursive_directory_iterator(top))
+            if (e.is_regular_file()) files[e.path().lexically_relative(top).generic_string()] = bytes_of(e.path());
+        return files;
     }
 
     static std::string bsdtar_list(const stdfs::path& archive) {
@@ -62,6 +78,89 @@ TEST_F(Archives, UnpacksIntoTheSiteOverwritingWithoutAPrompt) {
     EXPECT_EQ(bytes_of(web / "deep" / "er dest" / "d" / "f.txt"), "new");
 }
 
+// Names in Chinese, Japanese and Cyrillic script, in folders and files.
+const std::map<std::string, std::string> kScriptNames = {
+    {"中文目录/新闻.html", "news"},
+    {"中文目录/ニュース.txt", "nyusu"},
+    {"Новости/Привет.txt", "privet"},
+    {"plain.txt", "plain"},
+};
+
+TEST_F(Archives, NamesInAnyScriptComeBackFromTheirOwnArchives) {
+    for (const auto& [name, bytes] : kScriptNames) put(web / "名前" / name, bytes);
+    for (const std::string format : {"zip", "7z", "tar.gz"}) {
+        const std::string archive = "归档." + format;
+        ASSERT_EQ(run("filearar", {"1", archive, "名前", "0"}), "1") << format;
+        // Marked as UTF-8, so another tool reads the same names.
+        EXPECT_NE(bsdtar_list(web / archive).find("名前/中文目录/新闻.html\n"), std::string::npos) << format;
+        ASSERT_EQ(run("sitedelfolder", {"1", "名前"}), "1");
+        EXPECT_EQ(run("filexrar", {"1", archive, "", "0"}), "1") << format;
+        EXPECT_EQ(files_below(web / "名前"), kScriptNames) << format;
+    }
+}
+
+TEST_F(Archives, NamesInAnyScriptComeFromArchivesOfOtherTools) {
+    const stdfs::path made = dir / "made";
+    for (const auto& [name, bytes] : kScriptNames) put(made / name, bytes);
+    struct Case {
+        std::string archive;
+        std::vector<std::string> command;  // {A}: the archive's host path
+    };
+    const std::vector<Case> cases = {
+        {"bsdtar.zip", {"/usr/bin/bsdtar", "-c", "--format", "zip", "-f", "{A}", "."}},
+        {"bsdtar.7z", {"/usr/bin/bsdtar", "-c", "--format", "7zip", "-f", "{A}", "."}},
+        {"bsdtar.tar", {"/usr/bin/bsdtar", "-c", "--format", "pax", "-f", "{A}", "."}},
+        {"bsdtar.ustar", {"/usr/bin/bsdtar", "-c", "--format", "ustar", "-f", "{A}", "."}},
+        {"infozip.zip", {"/usr/bin/zip", "-qr", "{A}", "."}},
+    };
+    for (Case c : cases) {
+        for (std::string& arg : c.command)
+            if (arg == "{A}") arg = (web / c.archive).string();
+        tool_in(made, c.command);
+        EXPECT_EQ(run("filexrar", {"1", c.archive, c.archive + "-out", "0"}), "1") << c.archive;
+        EXPECT_EQ(files_below(web / (c.archive + "-out")), kScriptNames) << c.archive;
+    }
+}
+
+TEST_F(Archives, UnmarkedZipNamesOfWindowsProgramsAreInTheAnsiCodePage) {
+    const stdfs::path made = dir / "made";
+    put(made / "新闻" / "中文.txt", "gbk");
+    tool_in(made, {"/usr/bin/bsdtar", "-c", "--format", "zip", "--options", "zip:hdrcharset=CP936", "-f",
+                   (web / "gbk.zip").string(), "."});
+    ASSERT_EQ(bsdtar_list(web / "gbk.zip").find("中文"), std::string::npos);  // stored unmarked, not UTF-8
+    EXPECT_EQ(run("filexrar", {"1", "gbk.zip", "", "0"}), "1");
+    EXPECT_EQ(files_below(web / "新闻"), (std::map<std::string, std::string>{{"中文.txt", "gbk"}}));
+}
+
+TEST_F(Archives, NamesWindowsCannotHoldArePassedOverAsFailures) {
+    put(web / "dir" / "f.txt", "f");
+    write_archive(web / "in.zip", "zip", {{ArchiveItem::file, "f.txt", "f"}});
+    EXPECT_EQ(run("filearar", {"1", "a\".zip", "dir", "0"}), "1");
+    EXPECT_EQ(run("filexrar", {"1", "in.zip", "x\r\ny", "0"}), "1");
+    EXPECT_EQ(files_below(web), (std::map<std::string, std::string>{{"dir/f.txt", "f"}, {"in.zip", bytes_of(web / "in.zip")}}));
+}
+
+TEST_F(Archives, SparseEntriesUnpackWithTheirHoles) {
+    const stdfs::path made = dir / "made";
+    stdfs::create_directories(made);
+    {
+        std::ofstream out(made / "sparse.bin", std::ios::binary);
+        out << "head";
+        out.seekp(2 * 1024 * 1024);
+        out << "tail";
+    }
+    stdfs::resize_file(made / "sparse.bin", 3 * 1024 * 1024);
+    tool_in(made, {"/usr/bin/bsdtar", "-c", "--format", "pax", "-f", (web / "sparse.tar").string(), "sparse.bin"});
+    tool_in(made, {"/usr/bin/bsdtar", "-c", "--format", "gnutar", "-f", (web / "sparse.gtar").string(), "sparse.bin"});
+    if (stdfs::file_size(web / "sparse.tar") > 1024 * 1024) GTEST_SKIP() << "this file system keeps no holes";
+    const std::string expected = bytes_of(made / "sparse.bin");
+    ASSERT_EQ(expected.size(), 3u * 1024 * 1024);
+    for (const std::string archive : {"sparse.tar", "sparse.gtar"}) {
+        EXPECT_EQ(run("filexrar", {"1", archive, archive + "-out", "0"}), "1");
+        EXPECT_TRUE(bytes_of(web / (archive + "-out") / "sparse.bin") == expected) << archive;
+    }
+}
+
 TEST_F(Archives, MissingItemsGiveTheirCodes) {
     put(web / "in.zip", "x");
     stdfs::create_directories(web / "dir");
@@ -72,12 +171,10 @@ TEST_F(Archives, MissingItemsGiveTheirCodes) {
         {"filearar", "a.zip", "missing", "-311211"},
         {"filearar", "a.zip", "in.zip", "-311211"},
         {"filearar", "..\\a.zip", "dir", "-311211"},
-        {"filearar", "a\".zip", "dir", "-311211"},
         {"filearar", "a.zip", "dir\"", "-311211"},
         {"filexrar", "missing.zip", "", "-311210"},
         {"filexrar", "dir", "", "-311210"},
         {"filexrar", "in.zip", "..\\x", "-311210"},
-        {"filexrar", "in.zip", "x\r\ny", "-311210"},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.member, {"1", c.rar, c.path, "0"}), c.expected) << c.rar << c.path;
     EXPECT_EQ(run("filearar", {"9", "a.zip", "", "0"}), "-311211");
@@ -137,19 +234,36 @@ TEST_F(Archives, UnpackingStopsAtADirectoryQuota) {
     EXPECT_LE(used, 1024u * 1024u);
 }
 
-TEST_F(Archives, AnArchiverThatDoesNotEndIsEndedAtTheWaitLimit) {
+// The stand-in here writes the temporary file a writer of the file layer
+// writes (its name carries the writer's process id) and then hangs.
+TEST_F(Archives, AnArchiverThatDoesNotEndIsEndedAtTheWaitLimitLeavingNoTemporaryFile) {
     const stdfs::path pid_file = dir / "archiver.pid";
     {
         std::ofstream script(component / "winrar" / "WinRAR.exe", std::ios::trunc);
-        script << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\nexec sleep 120\n";
+        script << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\n"
+               << "d='" << (web / "arch").string() << "'\n"
+               << "[ \"$1\" = x ] && d='" << (web / "dest" / "sub").string() << "'\n"
+               << "head -c 100000 /dev/zero > \"$d/.~vestra-$$-00000000000000ab.tmp\" && touch '"
+               << (dir / "wrote-").string() << "'$1\n"
+               << "exec sleep 120\n";
     }
     machine->set_setting("archiver_wait_seconds", "1");
-    stdfs::create_directories(web / "dir");
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run("filearar", {"1", "a.zip", "dir", "0"}), "1");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
-    const pid_t pid = std::stoi(bytes_of(pid_file));
-    EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped
+    put(web / "dir" / "f.txt", "f");
+    put(web / "dest" / "sub" / "kept.txt", "kept");
+    put(web / "in.zip", "zip");
+    stdfs::create_directories(web / "arch");
+    for (const auto& args : std::vector<std::vector<std::string>>{{"filearar", "arch\\a.zip", "dir"},
+                                                                    {"filexrar", "in.zip", "dest"}}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run(args[0], {"1", args[1], args[2], "0"}), "1");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        const pid_t pid = std::stoi(bytes_of(pid_file));
+        EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped
+        EXPECT_TRUE(stdfs::exists(dir / ("wrote-" + args[0].substr(4, 1)))) << args[0];
+        for (const auto& e : stdfs::recursive_directory_iterator(web))
+            EXPECT_EQ(e.path().filename().string().find(".~vestra-"), std::string::npos) << args[0] << " " << e.path();
+    }
+    EXPECT_EQ(bytes_of(web / "dest" / "sub" / "kept.txt"), "kept");
 }
 
 }  // namespace

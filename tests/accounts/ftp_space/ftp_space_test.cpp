@@ -5,8 +5,11 @@
 #include <fstream>
 #include <map>
 
+#include "accounts/windows/account_turn.h"
 #include "platform/machine/fault_rules.h"
+#include "platform/machine/named_lock.h"
 #include "platform/metabase/metabase.h"
+#include "platform/quota/directory_quotas.h"
 #include "platform/quota/volume_quota.h"
 #include "platform/security/file_security.h"
 #include "platform/winnt/account_store.h"
@@ -147,12 +150,23 @@ TEST_F(FtpSpace, UndoRemovesOnlyWhatTheCallMade) {
     EXPECT_FALSE(quota_limit("alice"));
     EXPECT_FALSE(account("alice"));
     EXPECT_FALSE(ftp_folder("alice"));
-    // A built-in account of the name is never deleted, a folder that was there stays.
-    fs::create_directories(win("C:\\ftp\\Guest"));
-    EXPECT_EQ(space("ftpspacecreat", {{"ftpuser", "Guest"}}), "-500103");
-    EXPECT_TRUE(account("Guest"));
-    EXPECT_TRUE(fs::is_directory(win("C:\\ftp\\Guest")));
+    // An account, a folder and a quota that were there before the call stay.
+    platform::winnt::insert_user(*machine, "carol", "", "", 65536);
+    fs::create_directories(win("C:\\ftp\\carol"));
+    ASSERT_EQ(text_of(call("disknum", {Variant("carol"), Variant("C:\\ftp"), Variant("3")})), "1");
+    EXPECT_EQ(space("ftpspacecreat", {{"ftpuser", "carol"}}), "-500103");
+    EXPECT_TRUE(account("carol"));
+    EXPECT_TRUE(fs::is_directory(win("C:\\ftp\\carol")));
+    EXPECT_TRUE(quota_limit("carol"));  // with the limit the call set
+    // A directory quota made by the call goes with the folder it made.
+    EXPECT_EQ(space("ftpspacecreat", {{"ftpuser", "dave"}, {"quota", "2"}}), "-500103");
+    EXPECT_FALSE(fs::exists(win("C:\\ftp\\dave")));
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
     platform::machine::clear_fault_rules(machine->store());
+    EXPECT_EQ(space("ftpspacecreat", {{"ftpuser", "erin"}, {"quota", "2"}, {"servuftpnum", "3"}, {"sdomain", "none"}}),
+              "-500105");
+    EXPECT_FALSE(fs::exists(win("C:\\ftp\\erin")));
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
 
     // Kind 2 over an existing record: the add refuses, the quota goes again.
     hosting_account("alice");
@@ -177,12 +191,99 @@ TEST_F(FtpSpace, ResumptionRebuildsAccountQuotaAndLogin) {
     EXPECT_EQ(space("ftpresumption", {{"servuftpnum", "1"}, {"servupath", "C:\\none"}}), "-500105");
     EXPECT_FALSE(account("alice"));
     EXPECT_FALSE(quota_limit("alice"));
+}
 
-    // A built-in account is neither deleted nor given the caller's password.
-    fs::create_directories(win("C:\\ftp\\Guest"));
-    EXPECT_EQ(space("ftpresumption", {{"ftpuser", "Guest"}, {"password", "taken"}}), "1");
-    EXPECT_TRUE(account("Guest"));
-    EXPECT_FALSE(logs_on("Guest", "taken"));
+// Built-in, IIS, support and service accounts, groups, and home folders in or
+// around windir or the component folder: refused before anything is made.
+TEST_F(FtpSpace, ProtectedAccountsAndFoldersAreRefused) {
+    component = win("C:\\vestra\\agent");
+    fs::create_directories(component);
+    host = make_host();
+    platform::winnt::insert_user(*machine, "IUSR_WEB9", "", "", 65536);
+    const auto dacl_of = [&](const char* folder) {
+        return platform::security::get_file_security(*machine, folder).size();
+    };
+    const size_t system32_dacl = dacl_of("C:\\WINDOWS\\System32");
+    const Named cases[] = {
+        {{"ftpuser", "Administrator"}}, {{"ftpuser", "GUEST"}},        {{"ftpuser", "support_388945a0"}},
+        {{"ftpuser", "iusr_web9"}},     {{"ftpuser", "IWAM_new"}},     {{"ftpuser", "EasyMailSvc"}},
+        {{"ftpuser", "Administrators"}, {"usergroup", "Administrators"}},
+        {{"ftpuser", "EasyMailSvc"}, {"usergroup", "Administrators"}},
+        {{"ftpuser", "system32"}, {"path", "C:\\WINDOWS"}},  {{"ftpuser", "WINDOWS"}, {"path", "C:"}},
+        {{"ftpuser", "agent"}, {"path", "C:\\vestra"}},      {{"ftpuser", "vestra"}, {"path", "C:"}},
+        {{"ftpuser", "isapi"}, {"path", "C:\\VESTRA\\agent"}}, {{"ftpuser", "x"}, {"path", "ftp"}},
+    };
+    for (const char* member : {"ftpspacecreat", "ftpresumption"}) {
+        for (const char* kind : {"0", "1", "7"}) {
+            for (const Named& c : cases) {
+                Named changes = c;
+                changes["servuftpnum"] = kind;
+                SCOPED_TRACE(std::string(member) + " " + kind + " " + c.begin()->second + " " +
+                             (c.contains("path") ? c.at("path") : ""));
+                EXPECT_EQ(space(member, changes), "-601235");
+            }
+        }
+    }
+    EXPECT_TRUE(platform::quota::volume_quota_entries(*machine, 'c').empty());
+    for (const char* name : {"Administrator", "Guest", "EasyMailSvc"}) {
+        EXPECT_TRUE(account(name)) << name;
+        EXPECT_FALSE(logs_on(name, "pw-1")) << name;
+    }
+    const int64_t mail_service = platform::winnt::find_account(*machine, "EasyMailSvc")->id;
+    for (const auto& group : platform::winnt::groups_of(*machine, mail_service)) EXPECT_NE(group.name, "Administrators");
+    EXPECT_FALSE(account("IWAM_new"));
+    EXPECT_EQ(dacl_of("C:\\WINDOWS\\System32"), system32_dacl);
+    EXPECT_FALSE(fs::exists(component / "isapi"));
+    EXPECT_FALSE(ftp_folder("system32"));
+    EXPECT_FALSE(ftp_folder("agent"));
+    EXPECT_TRUE(fs::is_empty(win("C:\\ftp")));
+    EXPECT_EQ(fs::file_size(win("C:\\servu\\ServUdaemon.ini")), 0u);
+}
+
+// Six processes making one new account at once, in two stores: each store's
+// winner keeps its folder and quota, since a loser's undo takes back only what
+// it made itself. Without turns per account a loser removed the folder it
+// happened to make in about half the rounds.
+TEST_F(FtpSpace, OneAccountMadeBySixProcessesAtOnceKeepsItsFolderAndQuota) {
+    fs::create_directories(win("C:\\servu\\Users\\d"));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path results = dir / "results";
+        fs::create_directories(results);
+        ASSERT_TRUE(run_children(6, [&](host::HostObject& child_host, int child) {
+            const char* kind = child % 2 == 0 ? "2" : "3";
+            // Letter cases differ: one account all the same.
+            std::vector<Variant> args{"1", child < 3 ? "Dave" : "dave", "pw", "C:\\ftp", "10", kind, "C:\\servu",
+                                      "3", "7", "d", "Users", "2"};
+            const auto result = child_host.invoke("ftpspacecreat", args);
+            std::ofstream(results / (std::string(kind) + "-" + std::to_string(child))) << text_of(result);
+            return result.ok();
+        }));
+        std::map<std::string, int> wins;
+        for (const auto& entry : fs::directory_iterator(results)) {
+            std::ifstream in(entry.path());
+            std::string text;
+            in >> text;
+            ASSERT_TRUE(text == "1" || text == "-500105") << text;
+            wins[entry.path().filename().string().substr(0, 1)] += text == "1";
+        }
+        EXPECT_EQ(wins["2"], 1);
+        EXPECT_EQ(wins["3"], 1);
+        const auto home = fs::directory_iterator(win("C:\\ftp"));
+        ASSERT_NE(home, fs::directory_iterator());
+        EXPECT_TRUE(fs::is_directory(home->path()));
+        const auto quotas = platform::quota::list_directory_quotas(*machine);
+        ASSERT_EQ(quotas.size(), 1u);
+        EXPECT_EQ(quotas[0].limit, kTenMb);
+
+        fs::remove_all(results);
+        fs::remove_all(win("C:\\ftp"));
+        fs::create_directories(win("C:\\ftp"));
+        fs::remove_all(win("C:\\servu\\Users\\d"));
+        fs::create_directories(win("C:\\servu\\Users\\d"));
+        fs::remove_all(win("C:\\servu\\Accounts\\d\\users"));
+        platform::quota::delete_directory_quota(*machine, quotas[0].folder);
+    }
 }
 
 TEST_F(FtpSpace, DeleteKeepsEverythingWhenTheStoreRefuses) {
@@ -199,6 +300,46 @@ TEST_F(FtpSpace, DeleteKeepsEverythingWhenTheStoreRefuses) {
     EXPECT_TRUE(fs::is_directory(win("C:\\ftp\\alice")));
     EXPECT_FALSE(quota_limit("alice"));
     EXPECT_FALSE(account("alice"));
+}
+
+// While another call has the account's turn (in any letter case), a call that
+// cannot wait longer fails with the lock's error and makes or removes nothing;
+// another account goes on.
+TEST_F(FtpSpace, ACallThatCannotHaveTheAccountsTurnChangesNothing) {
+    machine->set_setting("lock_wait_seconds", "0");
+    const std::string busy = "error " + std::to_string(platform::machine::kLockNotTaken);
+    {
+        const accounts::windows::AccountTurn other_call(*machine, "ALICE");
+        EXPECT_EQ(space("ftpspacecreat"), busy);
+        EXPECT_EQ(space("ftpresumption"), busy);
+        EXPECT_EQ(space("ftpspacecreat", {{"ftpuser", "bob"}}), "1");
+        EXPECT_FALSE(fs::exists(win("C:\\ftp\\alice")));
+        EXPECT_FALSE(account("alice"));
+        EXPECT_FALSE(quota_limit("alice"));
+        EXPECT_EQ(del("0", "bob"), "1");
+    }
+    ASSERT_EQ(space("ftpspacecreat"), "1");
+    {
+        const accounts::windows::AccountTurn other_call(*machine, "alice");
+        EXPECT_EQ(del("0"), busy);
+        EXPECT_TRUE(fs::is_directory(win("C:\\ftp\\alice")));
+        EXPECT_TRUE(account("alice"));
+    }
+}
+
+TEST_F(FtpSpace, ADirectoryQuotaLeavesWithItsFolder) {
+    ASSERT_EQ(space("ftpspacecreat", {{"servuftpnum", "1"}, {"quota", "2"}}), "1");
+    ASSERT_EQ(platform::quota::list_directory_quotas(*machine).size(), 1u);
+    EXPECT_EQ(text_of(call("delftpspace", {Variant("1"), Variant("ALICE"), Variant("C:\\FTP"), Variant("1"),
+                                           Variant("C:\\servu"), Variant("1"), Variant("d"), Variant("2")})),
+              "1");
+    EXPECT_FALSE(fs::exists(win("C:\\ftp\\alice")));
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
+    // A later account at that path gets its own limit, not the old one.
+    ASSERT_EQ(space("ftpspacecreat", {{"servuftpnum", "1"}, {"quota", "2"}, {"spacenum", "20"}}), "1");
+    const auto quotas = platform::quota::list_directory_quotas(*machine);
+    ASSERT_EQ(quotas.size(), 1u);
+    EXPECT_EQ(quotas[0].limit, 20LL * 1024 * 1024);
 }
 
 TEST_F(FtpSpace, DeleteRemovesOnlyOneAccountsOwnFolder) {
@@ -278,6 +419,28 @@ TEST_F(FtpSpace, UsedSpace) {
     EXPECT_EQ(used("C:\\ftp\\alice", "", "1"), "1.5");
     EXPECT_EQ(used("C:\\ftp", "alice", "0"), "4");  // one 4 KB cluster
     EXPECT_EQ(used("C:\\ftp", "bob", "1"), "-300100");
+    // A folder that is there but cannot be measured gives no figure either.
+    fault("fs", "usage", "*");
+    EXPECT_EQ(used("C:\\ftp", "alice", "1"), "-300100");
+    EXPECT_EQ(used("C:\\ftp", "alice", "0"), "-300100");
+}
+
+// With no FTP login to make, the result is the quota step's own, never a 1 that
+// reads as success.
+TEST_F(FtpSpace, OtherServerKindsGiveTheQuotaStepsResult) {
+    hosting_account("alice");
+    for (const char* member : {"ftpspacecreat", "ftpresumption"}) {
+        SCOPED_TRACE(member);
+        EXPECT_EQ(space(member, {{"servuftpnum", "7"}}), "1");
+        // The volume quota's error reaches the caller.
+        EXPECT_EQ(space(member, {{"servuftpnum", "7"}, {"spacenum", "lots"}}), "error 13");
+        fault("quota", "AddUser", "*");
+        EXPECT_EQ(space(member, {{"servuftpnum", "7"}}), "error -7");
+        platform::machine::clear_fault_rules(machine->store());
+    }
+    fs::remove(win("C:\\WINDOWS\\System32\\dirquota.exe"));
+    EXPECT_EQ(space("ftpspacecreat", {{"servuftpnum", "7"}, {"quota", "2"}}), "-226250");
+    EXPECT_EQ(space("ftpresumption", {{"servuftpnum", "7"}, {"quota", "2"}}), "-226250");
 }
 
 }  // namespace

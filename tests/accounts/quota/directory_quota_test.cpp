@@ -57,6 +57,26 @@ TEST_F(DirectoryQuotas, AddEditAndDeleteOnAFolderWithBlanks) {
     EXPECT_EQ(result("delquota", {"D:\\web\\user 1", ""}), "1");  // none there: still 1
 }
 
+// The folder may go before its quota (a space deleted with its files): the quota
+// is still removed by its path, in any letter case, and only that one.
+TEST_F(DirectoryQuotas, TheQuotaOfAFolderThatIsGoneIsRemovedByItsPath) {
+    stdfs::create_directories(win("D:\\web") / "user 10");
+    ASSERT_EQ(result("addquota", {"D:\\web\\user 1", "100", ""}), "1");
+    ASSERT_EQ(result("addquota", {"D:\\web\\user 10", "100", ""}), "1");
+    stdfs::remove_all(win("D:\\web") / "user 1");
+    EXPECT_EQ(result("delquota", {"D:\\WEB\\User 1", ""}), "1");
+    const auto left = platform::quota::list_directory_quotas(*machine);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].windows_path, "D:\\web\\user 10");
+    // Only delete names a folder that is gone; add and modify still need it.
+    EXPECT_NE(output_of("quota modify /path:\"D:\\web\\user 1\" /limit:2mb").find("(0x80070003"), std::string::npos);
+    EXPECT_EQ(code_of("quota delete /path:\"D:\\web\\user 1\" /Quiet"), 1);
+    stdfs::remove_all(win("D:\\web"));
+    EXPECT_EQ(output_of("quota delete \"/path:d:\\web\\USER 10\\.\" /Quiet"),
+              "Quotas on the following paths were deleted successfully:\r\n    D:\\web\\user 10\r\n");
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
+}
+
 TEST_F(DirectoryQuotas, AStarPutsTheQuotaOnEachSubfolder) {
     stdfs::create_directories(win("D:\\web") / "user2");
     EXPECT_EQ(result("addquota", {"D:\\web", "5", "*"}), "1");

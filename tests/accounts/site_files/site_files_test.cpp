@@ -2,6 +2,7 @@
 // moves within a site and between sites.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 
 #include "accounts/site_files/site_fixture.h"
@@ -77,12 +78,49 @@ TEST_F(SiteFiles, CreatesFoldersAndFilesOnlyWhereFree) {
     EXPECT_EQ(run("sitecreatefolder", {"1", "a\\b"}), "1");
     EXPECT_FALSE(stdfs::exists(web / "a"));
 
-    // The character test comes first, even for a missing site.
-    for (const std::string name : {"x?", "x:y", "a*", "<", ">", "a|b"}) {
+    // The character test comes first, even for a missing site; a path above
+    // the root fails it too.
+    for (const std::string name : {"x?", "x:y", "a*", "<", ">", "a|b", "..\\x", "a\\..\\..\\x"}) {
         EXPECT_EQ(run("sitecreatefolder", {"9", name}), "-601235") << name;
         EXPECT_EQ(run("sitecreatefiles", {"1", name}), "-601235") << name;
     }
     EXPECT_EQ(run("sitecreatefiles", {"9", "ok.txt"}), "-803251");
+}
+
+// Names Windows cannot hold beyond the tested characters: the file layer
+// refuses them, and a failing action is passed over.
+TEST_F(SiteFiles, NamesWindowsCannotHoldAreNotCreated) {
+    put(web / "src" / "f.txt", "f");
+    const auto before = std::distance(stdfs::recursive_directory_iterator(web), {});
+    for (const std::string name : {"a\"b", "a\x01z", "a\tb", "sub\\x\r\n"}) {
+        EXPECT_EQ(run("sitecreatefolder", {"1", name}), "1") << name;
+        EXPECT_EQ(run("sitecreatefiles", {"1", name}), "1") << name;
+        EXPECT_EQ(run("sitecopyfolder", {"1", "src", name}), "1") << name;
+        EXPECT_EQ(run("sitecopyfiles", {"1", "src\\f.txt", name}), "1") << name;
+        EXPECT_EQ(run("sitetositecopy", {"1", "src", "2", name}), "1") << name;
+    }
+    EXPECT_EQ(std::distance(stdfs::recursive_directory_iterator(web), {}), before);
+    EXPECT_TRUE(stdfs::is_empty(web2));
+    // Such a name put on the disk behind the machine's back is not copied
+    // either, and a move that could not copy it keeps its source.
+    put(web / "odd" / "a\"b.txt", "odd");
+    EXPECT_EQ(run("sitecopyfolder", {"1", "odd", "copied"}), "1");
+    EXPECT_FALSE(stdfs::exists(web / "copied" / "a\"b.txt"));
+    EXPECT_EQ(run("sitetositemove", {"1", "odd", "2", "moved"}), "1");
+    EXPECT_EQ(bytes_of(web / "odd" / "a\"b.txt"), "odd");
+    EXPECT_FALSE(stdfs::exists(web2 / "moved" / "a\"b.txt"));
+}
+
+// The target's test comes before the source's: a target above the root fails
+// it even when the source is missing too.
+TEST_F(SiteFiles, ATargetAboveTheRootFailsBeforeAMissingSource) {
+    put(web / "f.txt", "f");
+    for (const std::string member : {"sitecopyfolder", "sitecopyfiles", "sitemovefolder", "sitemovefiles"}) {
+        EXPECT_EQ(run(member, {"1", "missing", "..\\x"}), "-601235") << member;
+        EXPECT_EQ(run(member, {"9", "missing", "..\\x"}), "-601235") << member;
+        EXPECT_EQ(run(member, {"9", "missing", "x"}), "-803251") << member;
+    }
+    EXPECT_EQ(run("sitetositecopy", {"1", "missing", "2", "..\\x"}), "-803251");
 }
 
 TEST_F(SiteFiles, DeletesFilesOfAListAndFolderTrees) {
@@ -143,15 +181,56 @@ TEST_F(SiteFiles, CopiesAndMovesWithinASite) {
     EXPECT_EQ(run("sitecopyfiles", {"1", "moved.txt", "a?.txt"}), "-601235");
 }
 
-TEST_F(SiteFiles, ACopyOrMoveIntoItselfChangesNothing) {
+// Into itself, or merged into a folder that holds it (which would copy the
+// source onto itself and then, for a move, delete it).
+TEST_F(SiteFiles, ACopyOrMoveIntoItselfOrItsHolderChangesNothing) {
     put(web / "a" / "f.txt", "f");
-    EXPECT_EQ(run("sitecopyfolder", {"1", "a", "a\\inner"}), "1");
-    EXPECT_EQ(run("sitemovefolder", {"1", "a", "a\\inner"}), "1");
-    EXPECT_EQ(run("sitecopyfolder", {"1", "a", "a"}), "1");
-    EXPECT_EQ(run("sitetositemove", {"1", "a", "1", "a\\inner"}), "1");
-    EXPECT_EQ(run("sitetositemove", {"1", "", "1", "a"}), "1");
-    EXPECT_EQ(bytes_of(web / "a" / "f.txt"), "f");
-    EXPECT_FALSE(stdfs::exists(web / "a" / "inner"));
+    put(web / "a" / "b" / "f1.txt", "f1");
+    put(web / "a" / "b" / "b" / "f2.txt", "f2");
+    const std::vector<std::vector<std::string>> cases = {
+        {"sitecopyfolder", "1", "a", "a\\inner"},       {"sitemovefolder", "1", "a", "a\\inner"},
+        {"sitecopyfolder", "1", "a", "a"},               {"sitetositemove", "1", "a", "1", "a\\inner"},
+        {"sitetositemove", "1", "", "1", "a"},           {"sitetositemove", "1", "a\\b", "1", "a"},
+        {"sitetositecopy", "1", "a\\b", "1", "a"},       {"sitecopyfolder", "1", "a\\b", "a"},
+        {"sitetositemove", "1", "a\\b", "1", ""},        {"sitecopyfolder", "1", "a\\b\\b", "A"},
+        {"sitecopyfolder", "1", "a\\b", "a\\"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c[0], std::vector<std::string>(c.begin() + 1, c.end())), "1") << c[0] << " " << c[2];
+        EXPECT_EQ(bytes_of(web / "a" / "f.txt"), "f") << c[0] << " " << c[2];
+        EXPECT_EQ(bytes_of(web / "a" / "b" / "f1.txt"), "f1") << c[0] << " " << c[2];
+        EXPECT_EQ(bytes_of(web / "a" / "b" / "b" / "f2.txt"), "f2") << c[0] << " " << c[2];
+        EXPECT_EQ(std::distance(stdfs::recursive_directory_iterator(web), {}), 6) << c[0] << " " << c[2];
+    }
+}
+
+// A merge matches the names the target holds without regard to case: a file
+// replaces the one there, which keeps its name; a folder merges into it.
+TEST_F(SiteFiles, MergesMatchNamesWithoutRegardToCase) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"sitecopyfolder", "1", "src", "dst"},
+        {"sitecopyfolder", "1", "src", "DST"},
+        {"sitetositecopy", "1", "src", "2", "dst"},
+        {"sitetositemove", "1", "src", "2", "Dst"},
+    };
+    for (const auto& c : cases) {
+        const stdfs::path site = c.size() == 4 ? web : web2;
+        put(web / "src" / "C.txt", "new c");
+        put(web / "src" / "In" / "X.TXT", "new x");
+        put(web / "src" / "In" / "y.txt", "y");
+        stdfs::remove_all(site / "dst");
+        put(site / "dst" / "c.TXT", "old c");
+        put(site / "dst" / "in" / "x.txt", "old x");
+        EXPECT_EQ(run(c[0], std::vector<std::string>(c.begin() + 1, c.end())), "1") << c[0] << " " << c.back();
+        std::map<std::string, std::string> merged;
+        for (const auto& e : stdfs::recursive_directory_iterator(site / "dst"))
+            merged[e.path().lexically_relative(site / "dst").generic_string()] =
+                e.is_regular_file() ? bytes_of(e.path()) : "<folder>";
+        const std::map<std::string, std::string> expected = {
+            {"c.TXT", "new c"}, {"in", "<folder>"}, {"in/x.txt", "new x"}, {"in/y.txt", "y"}};
+        EXPECT_EQ(merged, expected) << c[0] << " " << c.back();
+    }
+    EXPECT_FALSE(stdfs::exists(web / "src"));  // moved by the last case
 }
 
 TEST_F(SiteFiles, CopiesAndMovesBetweenSites) {

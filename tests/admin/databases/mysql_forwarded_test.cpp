@@ -15,7 +15,8 @@ class MysqlForwarded : public TwoServers {};
 TEST_F(MysqlForwarded, CreateAndDropOnTheControlledServer) {
     access_file("&" + access_digest("secret") + "&All_IP");
     std::filesystem::create_directories(dir / "controlled" / "machine" / "drives" / "c" / "mysql");
-    const std::string user = "fwd" + std::to_string(getpid()), db = "fwddb" + std::to_string(getpid());
+    // Names holding "_" reach the controlled server whole.
+    const std::string user = "fwd_" + std::to_string(getpid()), db = "shop_db" + std::to_string(getpid());
     const std::vector<std::string> server{MariadbServer::admin_user, MariadbServer::admin_password, "127.0.0.1",
                                           MariadbServer::port()};
     std::vector<std::string> create{user, "pw", db};

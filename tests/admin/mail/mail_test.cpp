@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "base/codepage.h"
+#include "platform/fs/folder_turn.h"
 #include "platform/inet/hosts_file.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/fault_rules.h"
 #include "platform/metabase/metabase.h"
 #include "support/mail_site.h"
 #include "support/temp_machine.h"
@@ -238,13 +241,104 @@ TEST_F(Mail, DeletesOnlyOldScriptsFromTheFolder) {
         std::ofstream(folder / name) << "old";
     EXPECT_EQ(run("delmailuser", {"7", "bob", "example.com"}), kOk);
     const auto v = visit();
-    std::vector<std::string> expected = {"ABCDE2025111.asp", "abcde.asp", "abcde2025x.asp", "mail.lock", "notes.txt",
-                                         v.name, "zbcde2025111.asp"};
+    std::vector<std::string> expected = {"ABCDE2025111.asp", "abcde.asp", "abcde2025x.asp", "notes.txt", v.name,
+                                         "zbcde2025111.asp"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(v.folder_files, expected);
     EXPECT_FALSE(std::filesystem::exists(folder / v.name));
     EXPECT_TRUE(std::filesystem::exists(folder / "keep" / "abcde2025111.asp"));
     EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+}
+
+// Two operations at once on one mail site take turns, whatever a site owner put
+// where the script folder's lock once was: each script is fetched with the folder
+// holding it alone, and that entry stays as it was.
+TEST_F(Mail, OverlappingOperationsTakeTurnsWhateverLiesInTheScriptFolder) {
+    const auto folder = win("C:\\mail") / "vestrahostmail";
+    const auto old_lock = folder / "mail.lock";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"a folder", [&] { std::filesystem::create_directory(old_lock); }},
+        {"a dangling link", [&] { std::filesystem::create_symlink(dir / "nowhere", old_lock); }},
+    };
+    site->delay(std::chrono::milliseconds(300));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        c.plant();
+        const auto planted = std::filesystem::symlink_status(old_lock).type();
+        const size_t before = site->visits().size();
+        EXPECT_TRUE(run_children(2, [](host::HostObject& host, int child) {
+            std::vector<base::Variant> args = {"7", "user" + std::to_string(child), "example.com", "", "", "", ""};
+            return text_of(host.invoke("delmailuser", args)) == kOk;
+        }));
+        const auto visits = site->visits();
+        ASSERT_EQ(visits.size(), before + 2);
+        for (size_t i = before; i < visits.size(); ++i) {
+            EXPECT_EQ(visits[i].fault, "");
+            EXPECT_EQ(visits[i].folder_files, std::vector<std::string>{visits[i].name});
+        }
+        EXPECT_EQ(std::filesystem::symlink_status(old_lock).type(), planted);
+        EXPECT_EQ(scripts_left(), std::vector<std::string>{});
+    }
+}
+
+// A turn that cannot be had in time is no licence to run: nothing is written and
+// the mail site is never asked.
+TEST_F(Mail, WithoutItsTurnAnOperationWritesNothing) {
+    machine->set_setting("fetch_wait_seconds", "1");
+    struct Case {
+        const char* name;
+        std::function<std::optional<platform::fs::FolderTurn>()> block;
+    };
+    const Case cases[] = {
+        {"another holds the turn (in other letter cases)",
+         [&] { return std::make_optional<platform::fs::FolderTurn>(*machine, "c:\\MAIL\\VestraHostMail\\",
+                                                                   std::chrono::milliseconds(0)); }},
+        {"the lock fails",
+         [&] {
+             platform::machine::add_fault_rule(machine->store(), {0, "fs", "lock", "*", 70, "refused"});
+             return std::optional<platform::fs::FolderTurn>();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto held = c.block();
+        EXPECT_EQ(run("addmailuser", {"7", "bob", "pw", "example.com", "5", ""}), kFailed);
+        EXPECT_FALSE(std::filesystem::exists(win("C:\\mail") / "vestrahostmail"));
+        EXPECT_TRUE(site->visits().empty());
+    }
+}
+
+// A site that sends "1" and then a byte now and then holds neither the fetch nor
+// the turn past the machine's fetch wait.
+TEST_F(Mail, AHangingMailSiteHoldsNoOperationPastTheFetchWait) {
+    machine->set_setting("fetch_wait_seconds", "1");
+    site->answer(Answer::trickle);
+    EXPECT_TRUE(run_children(2, [](host::HostObject& host, int child) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<base::Variant> args = {"7", "user" + std::to_string(child), "", "", "", "", "", "", ""};
+        const bool failed = text_of(host.invoke("edituser", args)) == kFailed;
+        // The site trickles for a minute: an operation that waited it out took far longer.
+        return failed && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);
+    }));
+    EXPECT_FALSE(site->visits().empty());
+    EXPECT_EQ(scripts_left(), std::vector<std::string>{});
+}
+
+// A failing look at whether the script folder exists is passed over like every
+// other step: the answer decides.
+TEST_F(Mail, AFailingFolderCheckIsPassedOver) {
+    platform::machine::add_fault_rule(machine->store(), {0, "fs", "exists", "C:\\mail\\vestrahostmail", 70, "refused"});
+    EXPECT_EQ(run("delmailuser", {"7", "bob", "example.com"}), kFailed);  // nothing made it, no script
+    EXPECT_FALSE(std::filesystem::exists(win("C:\\mail") / "vestrahostmail"));
+    std::filesystem::create_directory(win("C:\\mail") / "vestrahostmail");
+    EXPECT_EQ(run("delmailuser", {"7", "bob", "example.com"}), kOk);
 }
 
 }  // namespace

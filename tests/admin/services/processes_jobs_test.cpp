@@ -71,7 +71,8 @@ TEST_F(Processes, ListShowsTheSystemAndItsRunningServices) {
 }
 
 TEST_F(Processes, StopProcessRefusesTheSystemAndBadIds) {
-    for (const char* refused : {"0", "4", "420", "", "abc", "1' OR '1'='1", "-8", "12345678901"})
+    for (const char* refused : {"0", "4", "00", "0004", "420", "", "abc", "1' OR '1'='1", "-8", "+4", "12345678901",
+                                "012345678901"})
         EXPECT_EQ(run("stopprocess", {Variant(refused)}), "-130152") << refused;
     EXPECT_TRUE(listed("csrss.exe"));
     EXPECT_EQ(run("stopprocess", {Variant("99996")}), "1");  // no such process
@@ -92,7 +93,8 @@ TEST_F(Processes, StartedProgramsAreListedUntilTheyEndOrAreStopped) {
     const int pid = running_pid(sleeper, machine->root());
     ASSERT_NE(pid, 0);
 
-    EXPECT_EQ(run("stopprocess", {Variant(std::to_string(started->handle))}), "1");
+    // The id is a number: leading zeros name the same process.
+    EXPECT_EQ(run("stopprocess", {Variant("00000000000" + std::to_string(started->handle))}), "1");
     EXPECT_FALSE(listed("helper.exe"));
     for (int i = 0; i < 500 && running_pid(sleeper, machine->root()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(running_pid(sleeper, machine->root()), 0);

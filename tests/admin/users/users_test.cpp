@@ -116,6 +116,25 @@ TEST_F(Users, EditUserPasswordReportsWhatHappened) {
     EXPECT_TRUE(winnt::logon_user(*machine, "site1", "new-pw"));
 }
 
+// IIS and the services keep the passwords of their accounts: those are refused.
+// The built-in administrator and guest are the server owner's to set.
+TEST_F(Users, EditUserPasswordLeavesAccountsWhosePasswordsAreKeptElsewhere) {
+    add_user("IUSR_WEB1");
+    add_user("iwam_web1");
+    struct Case {
+        const char* name;
+        const char* result;
+    };
+    for (const Case& c : {Case{"iusr_web1", "0"}, Case{"IWAM_WEB1", "0"}, Case{"support_388945A0", "0"},
+                          Case{"EasyMailSvc", "0"}, Case{"Users", "0"}, Case{"administrator", "1"},
+                          Case{"Guest", "1"}}) {
+        const int64_t id = account(c.name)->id;
+        const auto before = winnt::password_hash(*machine, id);
+        EXPECT_EQ(run("edituserpassword", {Variant(c.name), Variant("Set-by-1")}), c.result) << c.name;
+        EXPECT_EQ(winnt::password_hash(*machine, id) != before, std::string(c.result) == "1") << c.name;
+    }
+}
+
 TEST_F(Users, StopSiteUserWritesTheWholeFlagWord) {
     add_user("site1", 66049);
     struct Case {

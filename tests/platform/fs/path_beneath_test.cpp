@@ -35,5 +35,12 @@ TEST(PathBeneath, StaysBelowTheRootByWholeNames) {
     for (const Case& c : cases) EXPECT_EQ(path_beneath(c.root, c.relative), c.expected) << c.root << " | " << c.relative;
 }
 
+TEST(PathBeneath, LeadingAboveIsTheTextAloneNotItsCharacters) {
+    for (const std::string relative : {"..", "a\\..\\..", ". .\\x", "\\..\\x", "a\\...\\..\\.."})
+        EXPECT_TRUE(leads_above(relative)) << relative;
+    for (const std::string relative : {"", "a\\..", "a\"b", "a\r\n", "C:\\x", "..a\\b"})
+        EXPECT_FALSE(leads_above(relative)) << relative;
+}
+
 }  // namespace
 }  // namespace vestra::platform::fs

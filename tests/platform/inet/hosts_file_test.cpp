@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <fstream>
+#include <thread>
 
 #include "platform/fs/files.h"
 #include "platform/inet/http_get.h"
@@ -12,6 +15,8 @@
 namespace vestra::platform::inet {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(HostsText, FindsTheFirstLineThatNamesTheHost) {
     const std::string text =
         "# 10.0.0.1 commented.test\r\n"
@@ -20,7 +25,11 @@ TEST(HostsText, FindsTheFirstLineThatNamesTheHost) {
         "10.0.0.4 other.test\n"
         "fe80::1 six.test\r"
         "10.0.0.5 bad.test\r\n"
-        "10.0.0.6";
+        // An address word is read whole: one with a NUL in it is no address.
+        "10.0.0.7\0" "9 nul.test\r\n"
+        "10.0.0.8\0 nul.test\r\n"
+        "10.0.0.9 nul.test\r\n"
+        "10.0.0.6"s;
     struct Case {
         const char* host;
         std::optional<std::string> address;
@@ -28,7 +37,7 @@ TEST(HostsText, FindsTheFirstLineThatNamesTheHost) {
     for (const Case& c : {Case{"tabbed.test", "10.0.0.2"}, Case{"OTHER.TEST", "10.0.0.2"}, Case{"six.test", "fe80::1"},
                           Case{"bad.test", "10.0.0.5"}, Case{"commented.test", std::nullopt},
                           Case{"tail.test", std::nullopt}, Case{"10.0.0.6", std::nullopt}, Case{"", std::nullopt},
-                          Case{"other", std::nullopt}}) {
+                          Case{"other", std::nullopt}, Case{"nul.test", "10.0.0.9"}}) {
         EXPECT_EQ(address_in_hosts_text(text, c.host), c.address) << c.host;
     }
 }
@@ -45,6 +54,36 @@ TEST_F(HostsFile, ANewMachineHoldsOneAndNamesResolveThroughIt) {
     EXPECT_EQ(http_get(*machine, url), "mapped");
     EXPECT_EQ(http_get(*machine, "http://user@SITE.invalid:" + std::to_string(server.port()) + "/page"), "mapped");
     EXPECT_EQ(server.targets(), (std::vector<std::string>{"/page", "/page"}));
+}
+
+// Every request of a fetch resolves by the same rule: a redirect to another name
+// of the hosts file goes where the file says, not to the system's resolver.
+TEST_F(HostsFile, RedirectsResolveThroughItToo) {
+    httplib::Server server;
+    server.Get("/page", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("reached " + req.get_header_value("Host"), "text/plain");
+    });
+    server.Get(R"(/to/(.*))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_redirect(std::string(req.matches[1]));
+    });
+    server.set_keep_alive_timeout(0);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::yield();
+    const std::string at = ":" + std::to_string(port);
+    std::ofstream(win(hosts_file_path(*machine)), std::ios::app) << "127.0.0.1 first.invalid Second.Invalid\r\n";
+    struct Case {
+        std::string location;
+        std::optional<std::string> body;
+    };
+    for (const Case& c : {Case{"/page", "reached first.invalid" + at},
+                          Case{"http://second.invalid" + at + "/page", "reached second.invalid" + at},
+                          Case{"http://127.0.0.1" + at + "/page", "reached 127.0.0.1" + at},
+                          Case{"http://third.invalid" + at + "/page", std::nullopt}}) {
+        EXPECT_EQ(http_get(*machine, "http://first.invalid" + at + "/to/" + c.location), c.body) << c.location;
+    }
+    server.stop();
+    thread.join();
 }
 
 TEST_F(HostsFile, AnAddressIsNeverLookedUp) {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -63,6 +64,22 @@ public:
         });
         server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/plain");
+        });
+        server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/loop");
+        });
+        // "1", then a byte every 100 ms for half a minute: never slow enough for a
+        // low-speed limit, never done for a caller that waits for the end.
+        server_.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            res.set_chunked_content_provider("text/plain", [until](size_t offset, httplib::DataSink& sink) {
+                if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (std::chrono::steady_clock::now() > until) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(offset == 0 ? "1" : " ", 1);
+            });
         });
         server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
@@ -168,10 +185,21 @@ TEST_F(HttpGetTest, ReturnsBodyWhateverTheStatus) {
     EXPECT_EQ(http_get(server_.base() + "/missing"), "no page \xD2\xB3");
 }
 
-TEST_F(HttpGetTest, FollowsRedirect) {
+TEST_F(HttpGetTest, FollowsRedirectsUpToTen) {
     ASSERT_TRUE(server_.started());
     EXPECT_EQ(http_get(server_.base() + "/moved"), "hello");
     EXPECT_EQ(server_.take_targets(2), (std::vector<std::string>{"/moved", "/plain"}));
+    EXPECT_EQ(http_get(server_.base() + "/loop"), std::nullopt);
+    EXPECT_EQ(server_.take_targets(11), std::vector<std::string>(11, "/loop"));
+}
+
+// A server that keeps sending a little never holds the caller past its wait.
+TEST_F(HttpGetTest, AFetchEndsWithinItsWait) {
+    ASSERT_TRUE(server_.started());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(http_get(server_.base() + "/trickle", std::chrono::seconds(1)), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(http_get(server_.base() + "/plain", std::chrono::seconds(1)), "hello");
 }
 
 TEST_F(HttpGetTest, LargeDoubleByteBodyComesBackByteExact) {

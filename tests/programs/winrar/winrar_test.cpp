@@ -2,6 +2,7 @@
 // it writes by name, what it refuses to unpack.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "platform/machine/fault_rules.h"
@@ -66,6 +67,33 @@ TEST_F(Archiver, WritesEachFormatByNameAndReadsItBack) {
     // A folder named with its closing "\" is packed without its own name.
     ASSERT_EQ(pack("D:\\flat.tar", "D:\\src\\").status, 0);
     EXPECT_EQ(run_tool({"/usr/bin/bsdtar", "-tf", (d / "flat.tar").string()}).out, "a.txt\nsub/\nsub/b.txt\n");
+}
+
+// The packed folder's own entry carries its date, and a zip ends where its
+// central directory ends (no padding to tar's 10240-byte blocks).
+TEST_F(Archiver, PacksTheFolderWithItsDateAndZipsWithoutPadding) {
+    // 2001-09-09 in any time zone.
+    const std::chrono::sys_seconds september_2001{std::chrono::seconds{1000000000}};
+    stdfs::last_write_time(d / "src", std::chrono::file_clock::from_sys(september_2001));
+    const std::string year = "2001";
+    for (const std::string name : {"a.zip", "a.7z"}) {
+        ASSERT_EQ(pack("D:\\" + name, "D:\\src").status, 0) << name;
+        const Finished listed = run_tool({"/usr/bin/bsdtar", "-tvf", (d / name).string()}, {"TZ=UTC"});
+        size_t line = listed.out.find(" src/\n");
+        if (line == std::string::npos) line = listed.out.find(" src\n");
+        ASSERT_NE(line, std::string::npos) << listed.out;
+        const size_t start = listed.out.rfind('\n', line) + 1;  // npos + 1: the first line
+        const std::string folder_line = listed.out.substr(start, line - start);
+        EXPECT_EQ(folder_line.find("1970"), std::string::npos) << name << ": " << folder_line;
+        EXPECT_NE(folder_line.find(year), std::string::npos) << name << ": " << folder_line;
+    }
+    const std::string zip = [&] {
+        std::ifstream in(d / "a.zip", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    // The end-of-central-directory record (22 bytes, no comment) closes the file.
+    ASSERT_GE(zip.size(), 22u);
+    EXPECT_EQ(zip.substr(zip.size() - 22, 4), "PK\x05\x06");
 }
 
 TEST_F(Archiver, ReportsRefusedEntriesAndFailures) {

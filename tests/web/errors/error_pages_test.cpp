@@ -76,8 +76,9 @@ TEST_F(ErrorPages, DefaultFolderOnADriveIsAWindowsPath) {
 }
 
 TEST_F(ErrorPages, PagesThatLeaveTheRootOrBreakTheRowAreRefused) {
-    for (const char* page : {"..", "..\\x.htm", "a/../../x.htm", "a\\..", "...", ". .", "a\\ .\\b.htm", "\\x.htm",
-                             "/x.htm", "C:\\x.htm", "x.htm:s", "a,b.htm", "a\r\nb.htm", "a\tb"}) {
+    for (const char* page : {"..", "..\\x.htm", "a/../../x.htm", "a\\..", "...", ". .", "a\\ .\\b.htm", "/..\\x.htm",
+                             "\\\\server\\share\\x.htm", "//x.htm", "\\\\.\\x.htm", "/", "\\", ".", "./", "\\.\\",
+                             "C:\\x.htm", "/C:\\x.htm", "x.htm:s", "a,b.htm", "a\r\nb.htm", "a\tb"}) {
         SCOPED_TRACE(page);
         for (size_t group = 0; group < 5; ++group) {
             std::vector<Variant> pages(5, Variant(""));
@@ -86,6 +87,26 @@ TEST_F(ErrorPages, PagesThatLeaveTheRootOrBreakTheRowAreRefused) {
         }
     }
     EXPECT_TRUE(rows("7/ROOT").empty());
+}
+
+TEST_F(ErrorPages, ALeadingSeparatorAndDotSegmentsNameTheSameFileWithoutThem) {
+    const struct {
+        const char* page;
+        const char* stored;
+    } cases[] = {
+        {"/404.htm", "404.htm"},
+        {"\\404.htm", "404.htm"},
+        {"./404.htm", "404.htm"},
+        {"\\.\\err\\.\\nf.htm", "err\\nf.htm"},
+        {"err/./nf.htm", "err/nf.htm"},
+        {"err\\nf.htm\\.", "err\\nf.htm"},
+        {"/err\\nf..page.htm", "err\\nf..page.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(seterr("", {Variant(""), Variant(""), Variant(""), Variant(c.page), Variant("")}), "1");
+        EXPECT_EQ(rows("7/ROOT"), expected("404", std::string("C:\\www\\a\\web\\") + c.stored));
+    }
 }
 
 TEST_F(ErrorPages, MissingSiteAndNodeErrorsAndAFailedSave) {

@@ -76,11 +76,21 @@ TEST_F(ScriptMaps, NetstateRefusesAVersionOutsideTheFrameworkFolder) {
     set_maps("7", {".aspx,old"});
     std::filesystem::create_directories(win("C:\\WINDOWS\\Microsoft.NET\\Framework\\v2,0"));
     for (const char* netver : {"v9.9", "", "..", "..\\..", "v2.0.50727\\..\\..", "...", "v2.0.50727\\. .",
-                               "\\WINDOWS", "C:\\WINDOWS", "v2,0", "v2.0.50727\r\n"}) {
+                               "\\WINDOWS", "C:\\WINDOWS", "v2,0", "v2.0.50727\r\n", "\\\\srv\\v2.0.50727", "//v2.0.50727",
+                               "/", "."}) {
         SCOPED_TRACE(netver);
         EXPECT_EQ(netstate("", netver), "-919125");
     }
     EXPECT_EQ(maps("7"), (List{".aspx,old"}));
+}
+
+TEST_F(ScriptMaps, NetstateTakesAVersionWithALeadingSeparatorOrDotSegmentsAsTheSameFolder) {
+    for (const char* netver : {"\\v4.0.30319", "/v4.0.30319", "./v4.0.30319", "\\.\\v4.0.30319\\."}) {
+        SCOPED_TRACE(netver);
+        set_maps("7", {".aspx,old"});
+        EXPECT_EQ(netstate("", netver), "1");
+        EXPECT_EQ(maps("7"), (List{".aspx," + kV4 + "1,GET,HEAD,POST,DEBUG"}));
+    }
 }
 
 TEST_F(ScriptMaps, NetstatePoolOnlyWhenNamed) {

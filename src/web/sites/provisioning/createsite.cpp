@@ -2,6 +2,7 @@
 // undoes what it made and gives a result code.
 #include <optional>
 
+#include "accounts/windows/account_turn.h"
 #include "accounts/windows/hosting_account.h"
 #include "base/number.h"
 #include "base/pending_error.h"
@@ -67,9 +68,11 @@ Variant createsite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ft
                    Variant& cputime, Variant& cpucs, Variant& log, Variant& servuftpnum, Variant& servupath,
                    Variant& csnum, Variant& numid, Variant& sdomain, Variant& usergroup, Variant& quota,
                    Variant& webpage) {
-    if (!host_name_passes(domain) || !site_account_passes(ftpuser) || !host_name_passes(hostdomain))
+    if (!host_name_passes(domain) || !site_account_passes(ftpuser) || !host_name_passes(hostdomain) ||
+        !site_allowed(call, ftpuser, path))
         return base::code(kBadName);
     auto& machine = call.machine();
+    const accounts::windows::AccountTurn turn(machine, base::to_text(ftpuser));
     base::PendingError error;
     std::optional<metabase::Node> service;
     error.attempt([&] { service = metabase::bind(machine, "IIS://127.0.0.1/W3SVC"); });

@@ -2,6 +2,7 @@
 
 #include "accounts/ftp_stores/store_methods.h"
 #include "accounts/quota/account_quotas.h"
+#include "accounts/quota/quota_presence.h"
 #include "accounts/windows/ftp_folders.h"
 #include "accounts/windows/hosting_account.h"
 #include "platform/fs/del_tree.h"
@@ -9,8 +10,6 @@
 #include "platform/fs/paths.h"
 #include "platform/fs/protected_folders.h"
 #include "platform/machine/system_calls.h"
-#include "platform/quota/directory_quotas.h"
-#include "platform/quota/volume_quota.h"
 #include "web/domains/bindings.h"
 #include "web/permissions/folder_permissions.h"
 
@@ -23,31 +22,6 @@ bool is_directory_quota(const Variant& quota) { return base::equals_number(quota
 
 bool is_one(const Variant& v) { return base::equals_number(v, 1); }
 
-// Whether two Windows paths name the same folder once resolved.
-bool same_folder(std::string_view a, std::string_view b) {
-    const auto x = platform::fs::parse_windows_path(a);
-    const auto y = platform::fs::parse_windows_path(b);
-    if (!x || !y || x->drive != y->drive || x->names.size() != y->names.size()) return false;
-    for (size_t k = 0; k < x->names.size(); ++k)
-        if (!platform::fs::same_name(x->names[k], y->names[k])) return false;
-    return true;
-}
-
-bool directory_quota_present(platform::machine::Machine& machine, const std::string& home) {
-    const auto host = platform::fs::host_path(machine, home);
-    if (!host) return false;
-    for (const auto& quota : platform::quota::quotas_covering(machine, *host))
-        if (same_folder(quota.windows_path, home)) return true;
-    return false;
-}
-
-bool volume_quota_present(platform::machine::Machine& machine, const std::string& path, const std::string& account) {
-    platform::quota::DiskQuotaControl control(machine);
-    control.initialize(path.substr(0, 3), false);
-    control.find_user(account);
-    return true;
-}
-
 }  // namespace
 
 Variant nested(CallContext& call, std::string_view operation, std::vector<Variant> args) {
@@ -55,12 +29,7 @@ Variant nested(CallContext& call, std::string_view operation, std::vector<Varian
 }
 
 bool quota_present(CallContext& call, const SiteAccount& account) {
-    try {
-        if (is_directory_quota(account.quota)) return directory_quota_present(call.machine(), account.home);
-        return volume_quota_present(call.machine(), base::to_text(account.path), base::to_text(account.ftpuser));
-    } catch (const std::exception&) {
-        return false;
-    }
+    return accounts::quota::quota_in_place(call.machine(), account.quota, account.home, account.path, account.ftpuser);
 }
 
 void make_quota(CallContext& call, const SiteAccount& account, Variant& spacenum) {

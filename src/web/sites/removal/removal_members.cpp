@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "accounts/ftp_stores/store_methods.h"
+#include "accounts/windows/account_turn.h"
 #include "accounts/windows/hosting_account.h"
 #include "platform/fs/del_tree.h"
 #include "base/number.h"
@@ -54,6 +55,7 @@ Variant deletesite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ii
     Variant account = username(call, ifid);
     if (account.is_text() && account.get<std::string>() == "0") return base::code(kDeleteMissing);
     auto& machine = call.machine();
+    const accounts::windows::AccountTurn turn(machine, base::to_text(account));
     base::PendingError error;
     std::string root;
     error.attempt([&] { root = base::to_text(userpath(call, ifid)); });

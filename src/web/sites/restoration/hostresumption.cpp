@@ -2,6 +2,7 @@
 // has gone while its home folder is still on disk, under its old number.
 #include <optional>
 
+#include "accounts/windows/account_turn.h"
 #include "accounts/windows/hosting_account.h"
 #include "base/number.h"
 #include "base/pending_error.h"
@@ -32,8 +33,10 @@ Variant hostresumption(CallContext& call, Variant& ifid, Variant& ftpid, Variant
                        Variant& maxnum, Variant& spacenum, Variant& path, Variant& iissapp, Variant& cpubfb,
                        Variant& cputime, Variant& cpucs, Variant& log, Variant& servuftpnum, Variant& servupath,
                        Variant& csnum, Variant& numid, Variant& sdomain, Variant& usergroup, Variant& quota) {
-    if (!site_account_passes(ftpuser) || !host_name_passes(hostdomain)) return base::code(kBadName);
+    if (!site_account_passes(ftpuser) || !host_name_passes(hostdomain) || !site_allowed(call, ftpuser, path))
+        return base::code(kBadName);
     auto& machine = call.machine();
+    const accounts::windows::AccountTurn turn(machine, base::to_text(ftpuser));
     base::PendingError error;
     std::optional<metabase::Node> service;
     error.attempt([&] { service = metabase::bind(machine, "IIS://127.0.0.1/W3SVC"); });

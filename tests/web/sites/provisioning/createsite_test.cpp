@@ -2,6 +2,8 @@
 // failure leaves behind.
 #include <fstream>
 
+#include "accounts/windows/account_turn.h"
+#include "platform/machine/named_lock.h"
 #include "platform/quota/directory_quotas.h"
 #include "web/sites/provisioning/site_fixture.h"
 
@@ -107,6 +109,57 @@ TEST_F(CreateSite, NamesThatFailTheChecksMakeNothing) {
     EXPECT_FALSE(account("bob"));
     // Upper-case letters pass both checks.
     EXPECT_EQ(create({{"ftpuser", "Bob-2"}, {"domain", "Bob.CN"}}), "1");
+}
+
+// Built-in, IIS, support and service accounts and groups, and home folders in
+// or around windir or the component folder: refused before anything is made.
+TEST_F(CreateSite, ProtectedAccountsAndFoldersMakeNothing) {
+    component = win("C:\\vestra\\agent");
+    std::filesystem::create_directories(component);
+    host = make_host();
+    const size_t windir_dacl = dacl_entries("C:\\WINDOWS");
+    const Named cases[] = {
+        {{"ftpuser", "administrator"}},  {{"ftpuser", "Guest"}},          {{"ftpuser", "SUPPORT_388945a0"}},
+        {{"ftpuser", "IUSR_new"}},       {{"ftpuser", "iwam_x"}},         {{"ftpuser", "easymailsvc"}},
+        {{"ftpuser", "IIS_WPG"}},        {{"ftpuser", "WINDOWS"}, {"path", "C:"}},
+        {{"ftpuser", "system32"}, {"path", "C:\\WINDOWS"}}, {{"ftpuser", "agent"}, {"path", "C:\\Vestra"}},
+        {{"ftpuser", "vestra"}, {"path", "C:"}},           {{"ftpuser", "web"}, {"path", "C:\\vestra\\agent"}},
+        {{"ftpuser", "bob"}, {"path", "www"}},
+    };
+    for (const Named& c : cases) {
+        SCOPED_TRACE(base::to_text(c.begin()->second) + " in " + base::to_text(c.contains("path") ? c.at("path") : ""));
+        EXPECT_EQ(create(c), "-601235");
+    }
+    EXPECT_FALSE(node_exists(site("1")));
+    EXPECT_TRUE(volume_quotas().empty());
+    EXPECT_FALSE(account("IUSR_new"));
+    EXPECT_FALSE(logs_on("Guest", "Pa55-word"));
+    EXPECT_EQ(dacl_entries("C:\\WINDOWS"), windir_dacl);
+    EXPECT_FALSE(folder("C:\\WINDOWS\\system32\\web"));
+    EXPECT_FALSE(folder("C:\\vestra\\agent\\web"));
+    EXPECT_FALSE(node_exists("IIS://127.0.0.1/W3SVC/AppPools/Guest"));
+}
+
+// The site operations take the account's turn too: one that cannot have it in
+// time fails with the lock's error, and nothing is made or removed.
+TEST_F(CreateSite, SiteOperationsTakeTheAccountsTurn) {
+    machine->set_setting("lock_wait_seconds", "0");
+    const std::string busy = "error " + std::to_string(platform::machine::kLockNotTaken);
+    ASSERT_EQ(create({{"ifid", "2"}, {"ftpuser", "carol"}}), "2");
+    const accounts::windows::AccountTurn other_call(*machine, "Bob");
+    EXPECT_EQ(create(), busy);
+    EXPECT_FALSE(node_exists(site("1")));
+    EXPECT_FALSE(folder("C:\\www\\bob"));
+    EXPECT_FALSE(account("bob"));
+    Named restore = site_defaults();
+    restore.erase("domain");
+    restore.erase("webpage");
+    EXPECT_EQ(text_of(run("hostresumption", restore)), busy);
+    EXPECT_FALSE(node_exists(site("1")));
+    const accounts::windows::AccountTurn carol_elsewhere(*machine, "CAROL");
+    EXPECT_EQ(text_of(run("deletesite", {{"ifid", "2"}, {"delfilenum", "1"}})), busy);
+    EXPECT_TRUE(node_exists(site("2")));
+    EXPECT_TRUE(account("carol"));
 }
 
 TEST_F(CreateSite, PoolChoices) {

@@ -117,11 +117,20 @@ TEST_F(Removal, HomeFolderIsRemovedOnlyWhereItIsSurelyTheSites) {
 }
 
 TEST_F(Removal, OtherAccountsAreNeverDeletedOrGivenANewPassword) {
-    ASSERT_TRUE(account("Guest"));
-    ASSERT_EQ(create({{"ftpuser", "Guest"}}), "1");
+    ASSERT_EQ(text_of(call("adduser", {"carol", "0wn-pass", "Users", "", ""})), "1");
+    ASSERT_EQ(create({{"ftpuser", "carol"}}), "1");
     EXPECT_EQ(password(), "1");
-    EXPECT_FALSE(logs_on("Guest", "N3w-pass"));
+    EXPECT_TRUE(logs_on("carol", "0wn-pass"));
     EXPECT_EQ(remove(), "1");
+    EXPECT_TRUE(account("carol"));
+    // A site whose anonymous user is a built-in account, made outside createsite.
+    add_site("2", "C:\\www\\guest\\web");
+    auto node = metabase::bind(*machine, site("2"));
+    node.put("AnonymousUserName", "Guest");
+    node.set_info();
+    EXPECT_EQ(password({{"ifid", "2"}}), "1");
+    EXPECT_FALSE(logs_on("Guest", "N3w-pass"));
+    EXPECT_EQ(remove({{"ifid", "2"}}), "1");
     EXPECT_TRUE(account("Guest"));
 }
 

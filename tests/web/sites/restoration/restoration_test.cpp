@@ -53,6 +53,12 @@ TEST_F(Restoration, AnExistingSiteOrABadNameChangesNothing) {
     EXPECT_TRUE(logs_on("carol", "Pa55-word"));
     EXPECT_EQ(restore({{"hostdomain", "a_b.cn"}}), "-601235");
     EXPECT_EQ(restore({{"ftpuser", ""}}), "-601235");
+    // Protected accounts and home folders, as createsite refuses them.
+    EXPECT_EQ(restore({{"ftpuser", "Guest"}}), "-601235");
+    EXPECT_EQ(restore({{"ftpuser", "EasyMailSvc"}}), "-601235");
+    EXPECT_EQ(restore({{"ftpuser", "system32"}, {"path", "C:\\WINDOWS"}}), "-601235");
+    EXPECT_FALSE(node_exists(site("3")));
+    EXPECT_FALSE(logs_on("Guest", "N3w-pass"));
     EXPECT_EQ(restore({{"ifid", "3/ROOT"}}), "0");
     EXPECT_EQ(account("bob")->sid, sid);
     EXPECT_EQ(volume_quotas().size(), 2u);
@@ -84,14 +90,15 @@ TEST_F(Restoration, FailuresTakeTheSiteAccountAndQuotaButNeverTheFiles) {
 }
 
 TEST_F(Restoration, AnotherAccountIsNeverMadeAnew) {
-    ASSERT_EQ(create({{"ifid", "8"}, {"ftpuser", "Guest"}}), "8");
-    const std::string guest = account("Guest")->sid;
+    ASSERT_EQ(text_of(call("adduser", {"carol", "0wn-pass", "Users", "", ""})), "1");
+    ASSERT_EQ(create({{"ifid", "8"}, {"ftpuser", "carol"}}), "8");
+    const std::string carol = account("carol")->sid;
     metabase::bind(*machine, "IIS://127.0.0.1/W3SVC").remove("IIsWebServer", "8");
-    EXPECT_EQ(restore({{"ifid", "8"}, {"ftpuser", "Guest"}, {"ftpid", "9"}}), "-520113");
-    ASSERT_TRUE(account("Guest"));
-    EXPECT_EQ(restore({{"ifid", "8"}, {"ftpuser", "Guest"}}), "8");
-    EXPECT_EQ(account("Guest")->sid, guest);
-    EXPECT_FALSE(logs_on("Guest", "N3w-pass"));
+    EXPECT_EQ(restore({{"ifid", "8"}, {"ftpuser", "carol"}, {"ftpid", "9"}}), "-520113");
+    ASSERT_TRUE(account("carol"));
+    EXPECT_EQ(restore({{"ifid", "8"}, {"ftpuser", "carol"}}), "8");
+    EXPECT_EQ(account("carol")->sid, carol);
+    EXPECT_TRUE(logs_on("carol", "0wn-pass"));
 }
 
 }  // namespace
