@@ -33,7 +33,9 @@ TEST(ConnectionText, ValuesStayOneValueOfTheirKey) {
         EXPECT_EQ(connection_value(c.value), c.maria) << c.value;
         EXPECT_EQ(tds_connection_value(c.value), c.tds) << c.value;
         // Read back as the DRIVER value of a text, it is the value again.
-        if (c.maria) EXPECT_EQ(driver_name("UID=u;DRIVER=" + *c.maria + ";PWD=p"), c.value) << c.value;
+        if (c.maria) {
+            EXPECT_EQ(driver_name("UID=u;DRIVER=" + *c.maria + ";PWD=p"), c.value) << c.value;
+        }
     }
     EXPECT_EQ(driver_name("Driver={sql server};server=."), "sql server");
     EXPECT_EQ(driver_name("server=.;uid=sa"), "");
