@@ -14,8 +14,8 @@ public:
     void SetUp() override;
     void TearDown() override;
 
-    // Loopback port of the server; "localhost" reaches it through its socket,
-    // which MYSQL_UNIX_PORT names for every client library of this process.
+    // Loopback port of the server (never 3306). MYSQL_UNIX_PORT names its socket
+    // for the client programs that tests start.
     static const std::string& port();
     static constexpr const char* admin_user = "vestraadmin";
     static constexpr const char* admin_password = "adm;pw={x}";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The MariaDB server of the database tests: `start STATE` makes a private data
 # folder under a temporary folder, starts mariadbd on loopback (127.0.0.1 and
-# ::1, port 3306 unless it is taken) with the anonymous accounts dropped and an
+# ::1, a free port from 13306 on, never MySQL's own 3306, so no test can pass
+# by reaching some other server there) with the anonymous accounts dropped and an
 # administrator account added, and writes what the tests need into STATE;
 # `stop STATE` ends it and removes its folders. A second start while the server
 # runs does nothing.
@@ -36,7 +37,7 @@ stop() {
 
 free_port() {
   local port
-  for port in 3306 $(seq 13306 13399); do
+  for port in $(seq 13306 13399); do
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
   done
   echo "no free port for MariaDB" >&2

@@ -1,14 +1,23 @@
 #include "admin/databases/steps.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "base/ascii.h"
+#include "platform/fs/paths.h"
 
 namespace vestra::admin::databases {
 
 namespace {
 
 constexpr int32_t kNotSent = -1;
+
+int seconds_setting(platform::machine::Machine& machine, std::string_view key, int fallback) {
+    const std::string text = machine.setting(key);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value > 0 ? value : fallback;
+}
 
 }  // namespace
 
@@ -24,8 +33,19 @@ bool send_steps(platform::odbc::Connection* connection, const std::vector<Step>&
     return true;
 }
 
+Waits database_waits(platform::machine::Machine& machine, std::string_view connect_setting, int connect_default) {
+    return {seconds_setting(machine, connect_setting, connect_default),
+            seconds_setting(machine, "database_statement_seconds", platform::odbc::kCommandTimeout)};
+}
+
 bool is_one_of_any_case(std::string_view name, std::initializer_list<std::string_view> names) {
     return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return base::equal_ignoring_case(name, n); });
+}
+
+bool is_one_folder_entry(std::string_view name) {
+    if (name.empty() || name.find_first_of("\\/") != std::string_view::npos) return false;
+    const std::string inside = "C:\\" + std::string(name);
+    return platform::fs::path_beneath("C:\\", name) == inside;
 }
 
 }  // namespace vestra::admin::databases

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/pending_error.h"
+#include "platform/machine/machine.h"
 #include "platform/odbc/connection.h"
 
 namespace vestra::admin::databases {
@@ -26,7 +27,22 @@ struct Step {
 // failed and the rest were not sent.
 bool send_steps(platform::odbc::Connection* connection, const std::vector<Step>& steps, base::PendingError& error);
 
+// How long a connection attempt (handshake and login included) and one
+// statement may take: the machine's `connect_setting` and
+// "database_statement_seconds"; a setting that is no positive whole number
+// counts as `connect_default` and 30.
+struct Waits {
+    int connect_seconds;
+    int statement_seconds;
+};
+Waits database_waits(platform::machine::Machine& machine, std::string_view connect_setting, int connect_default);
+
 // Whether `name` equals one of `names`, letter case aside (ASCII).
 bool is_one_of_any_case(std::string_view name, std::initializer_list<std::string_view> names);
+
+// Whether `name`, put after a folder and "\", names an item directly in that
+// folder exactly as it stands: one name, no "..", no separator, no character
+// Windows refuses and no trailing dot or blank that Windows would drop.
+bool is_one_folder_entry(std::string_view name);
 
 }  // namespace vestra::admin::databases

@@ -24,6 +24,11 @@ const Settings& defaults() {
         {"lock_wait_seconds", "60"},
         // How many requests vestra-page serves at once; beyond them it answers 503.
         {"page_max_workers", "64"},
+        // How long a database connection attempt (handshake and login included)
+        // and one database statement may take.
+        {"sqlserver_connect_seconds", "60"},
+        {"mysql_connect_seconds", "15"},
+        {"database_statement_seconds", "30"},
     };
     return values;
 }

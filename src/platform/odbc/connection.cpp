@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/odbc/connection_text.h"
+#include "platform/odbc/data_sources.h"
 #include "platform/odbc/driver_manager.h"
 #include "platform/odbc/driver_registry.h"
 
@@ -26,6 +27,8 @@ const detail::DriverManager& odbc() { return detail::driver_manager(); }
 
 bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
+SQLPOINTER seconds(int value) { return reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value > 0 ? value : 1)); }
+
 // The first diagnostic record of a handle that is no warning (class 01), as an
 // error of `call`.
 Error error_of(std::string_view call, SQLSMALLINT type, SQLHANDLE handle) {
@@ -44,12 +47,14 @@ Error error_of(std::string_view call, SQLSMALLINT type, SQLHANDLE handle) {
 }
 
 // One environment for the process, made when the first connection opens, after
-// pointing unixODBC at the project's driver registrations.
+// pointing unixODBC at the project's driver registrations and the process's own
+// data sources.
 SQLHENV environment() {
     static std::once_flag once;
     static SQLHENV env = SQL_NULL_HENV;
     std::call_once(once, [] {
         setenv("ODBCSYSINI", driver_registry_folder().c_str(), 1);
+        setenv("ODBCINI", detail::data_source_file().c_str(), 1);
         if (!succeeded(odbc().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
         odbc().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     });
@@ -59,9 +64,9 @@ SQLHENV environment() {
 
 class Statement {
 public:
-    explicit Statement(SQLHDBC dbc) {
+    Statement(SQLHDBC dbc, int timeout_seconds) {
         if (!succeeded(odbc().SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_))) throw error_of("SQLAllocHandle", SQL_HANDLE_DBC, dbc);
-        odbc().SQLSetStmtAttr(handle_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kCommandTimeout), 0);
+        odbc().SQLSetStmtAttr(handle_, SQL_ATTR_QUERY_TIMEOUT, seconds(timeout_seconds), 0);
     }
     ~Statement() { odbc().SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
     Statement(const Statement&) = delete;
@@ -125,7 +130,8 @@ private:
 
 class OdbcConnection : public Connection {
 public:
-    OdbcConnection(machine::Machine& machine, std::string driver) : machine_(machine), driver_(std::move(driver)) {
+    OdbcConnection(machine::Machine& machine, std::string driver, int statement_seconds)
+        : machine_(machine), driver_(std::move(driver)), statement_seconds_(statement_seconds) {
         if (!succeeded(odbc().SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc_)))
             throw error_of("SQLAllocHandle", SQL_HANDLE_ENV, environment());
     }
@@ -135,7 +141,7 @@ public:
     }
 
     void connect(const std::string& text, int timeout_seconds) {
-        odbc().SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(timeout_seconds)), 0);
+        set_timeouts(timeout_seconds);
         std::string in(text);
         SQLCHAR out[1024];
         SQLSMALLINT out_length = 0;
@@ -146,16 +152,27 @@ public:
         connected_ = true;
     }
 
+    void connect(const std::string& source, std::string login, std::string password, int timeout_seconds) {
+        set_timeouts(timeout_seconds);
+        std::string name(source);
+        const SQLRETURN rc = odbc().SQLConnect(dbc_, reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS,
+                                               reinterpret_cast<SQLCHAR*>(login.data()), static_cast<SQLSMALLINT>(login.size()),
+                                               reinterpret_cast<SQLCHAR*>(password.data()),
+                                               static_cast<SQLSMALLINT>(password.size()));
+        if (!succeeded(rc)) throw error_of("SQLConnect", SQL_HANDLE_DBC, dbc_);
+        connected_ = true;
+    }
+
     void execute(std::string_view batch) override {
         machine_.check_fault(fault_point("odbc", "Execute"), batch);
         require_open();
-        Statement(dbc_).run(batch, false);
+        Statement(dbc_, statement_seconds_).run(batch, false);
     }
 
     std::vector<std::string> first_column(std::string_view query) override {
         machine_.check_fault(fault_point("odbc", "Query"), query);
         require_open();
-        Statement statement(dbc_);
+        Statement statement(dbc_, statement_seconds_);
         statement.run(query, true);
         return statement.first_column();
     }
@@ -168,23 +185,42 @@ public:
     }
 
 private:
+    void set_timeouts(int timeout_seconds) {
+        odbc().SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, seconds(timeout_seconds), 0);
+        odbc().SQLSetConnectAttr(dbc_, SQL_ATTR_CONNECTION_TIMEOUT, seconds(statement_seconds_), 0);
+    }
+
     void require_open() const {
         if (!connected_) throw Error("use of a closed connection", "08003", 0);
     }
 
     machine::Machine& machine_;
     std::string driver_;
+    int statement_seconds_;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     bool connected_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Connection> open(machine::Machine& machine, const std::string& connection_text, int timeout_seconds) {
+std::unique_ptr<Connection> open(machine::Machine& machine, const std::string& connection_text, int timeout_seconds,
+                                 int statement_seconds) {
     std::string driver = driver_name(connection_text);
     machine.check_fault(fault_point("odbc", "Open"), driver);
-    auto connection = std::make_unique<OdbcConnection>(machine, std::move(driver));
+    auto connection = std::make_unique<OdbcConnection>(machine, std::move(driver), statement_seconds);
     connection->connect(connection_text, timeout_seconds);
+    return connection;
+}
+
+std::unique_ptr<Connection> open(machine::Machine& machine, const DataSource& source, int timeout_seconds,
+                                 int statement_seconds) {
+    machine.check_fault(fault_point("odbc", "Open"), source.driver);
+    if (source.login.size() > 0x7fff || source.password.size() > 0x7fff ||
+        source.login.find('\0') != std::string::npos || source.password.find('\0') != std::string::npos)
+        throw Error("SQLConnect", "HY090", 0);
+    const std::string name = detail::data_source(source.driver, source.settings);
+    auto connection = std::make_unique<OdbcConnection>(machine, source.driver, statement_seconds);
+    connection->connect(name, source.login, source.password, timeout_seconds);
     return connection;
 }
 

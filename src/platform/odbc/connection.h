@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -42,9 +43,26 @@ public:
 inline constexpr int kDefaultConnectionTimeout = 15;
 inline constexpr int kCommandTimeout = 30;
 
-// Opens a connection with the driver that the text names; raises when the
-// driver is not registered, the server cannot be reached or refuses the login.
+// Opens a connection with the driver that the text names, giving the attempt
+// `timeout_seconds` and each later request of the connection `statement_seconds`;
+// raises when the driver is not registered, the server cannot be reached or
+// refuses the login.
 std::unique_ptr<Connection> open(machine::Machine& machine, const std::string& connection_text,
-                                 int timeout_seconds = kDefaultConnectionTimeout);
+                                 int timeout_seconds = kDefaultConnectionTimeout,
+                                 int statement_seconds = kCommandTimeout);
+
+// A data source of a registered driver: its settings (the driver's own keys,
+// values of letters, digits and ".:-_" only), and the login and password, which
+// reach the driver apart from any text it parses, byte for byte.
+struct DataSource {
+    std::string driver;
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::string login, password;
+};
+
+// Opens a connection to `source` (SQLConnect), as `open` above does with a text.
+std::unique_ptr<Connection> open(machine::Machine& machine, const DataSource& source,
+                                 int timeout_seconds = kDefaultConnectionTimeout,
+                                 int statement_seconds = kCommandTimeout);
 
 }  // namespace vestra::platform::odbc

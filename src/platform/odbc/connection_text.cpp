@@ -1,29 +1,38 @@
 #include "platform/odbc/connection_text.h"
 
+#include <cctype>
+
 #include "base/ascii.h"
 
 namespace vestra::platform::odbc {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_white(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-bool needs_braces(std::string_view value) {
-    if (value.empty()) return false;
-    if (is_blank(value.front()) || is_blank(value.back())) return true;
-    return value.find_first_of(";{}=") != std::string_view::npos;
+bool has(std::string_view value, std::string_view characters) {
+    return value.find_first_of(characters) != std::string_view::npos;
 }
 
 }  // namespace
 
-std::string connection_value(std::string_view value) {
-    if (!needs_braces(value)) return std::string(value);
+std::optional<std::string> connection_value(std::string_view value) {
+    if (value.find('\0') != std::string_view::npos) return std::nullopt;
+    if (!value.empty() && (is_white(value.front()) || is_white(value.back()))) return std::nullopt;
+    if (!has(value, ";{}=")) return std::string(value);
     std::string out = "{";
     for (char c : value) {
         out += c;
         if (c == '}') out += '}';
     }
     return out + "}";
+}
+
+std::optional<std::string> tds_connection_value(std::string_view value) {
+    if (value.find('\0') != std::string_view::npos) return std::nullopt;
+    if (!has(value, ";") && (value.empty() || value.front() != '{')) return std::string(value);
+    if (has(value, "}")) return std::nullopt;
+    return "{" + std::string(value) + "}";
 }
 
 std::string driver_name(std::string_view text) {

@@ -9,6 +9,7 @@ DriverManager load(const std::string& file) {
     const library::SharedLibrary odbc(file);
     DriverManager api{};
     odbc.resolve("SQLAllocHandle", api.SQLAllocHandle);
+    odbc.resolve("SQLConnect", api.SQLConnect);
     odbc.resolve("SQLDisconnect", api.SQLDisconnect);
     odbc.resolve("SQLDriverConnect", api.SQLDriverConnect);
     odbc.resolve("SQLExecDirect", api.SQLExecDirect);

@@ -10,6 +10,7 @@ namespace vestra::platform::odbc::detail {
 // The functions the connections call, under their own names.
 struct DriverManager {
     decltype(&::SQLAllocHandle) SQLAllocHandle;
+    decltype(&::SQLConnect) SQLConnect;
     decltype(&::SQLDisconnect) SQLDisconnect;
     decltype(&::SQLDriverConnect) SQLDriverConnect;
     decltype(&::SQLExecDirect) SQLExecDirect;

@@ -4,6 +4,7 @@
 
 #include "admin/databases/mssql/server.h"
 #include "admin/databases/mssql/statements.h"
+#include "support/loopback_listener.h"
 #include "support/temp_machine.h"
 
 namespace vestra::admin::databases::mssql {
@@ -129,10 +130,20 @@ TEST_F(MssqlServer, ServerTextFromTheThreeServerArguments) {
         {{"sa", "pw", "db.example", "1433", "INST"}, "db.example\\INST,1433"},
     };
     for (const Case& c : cases) EXPECT_EQ(server_text(*machine, c.server), c.text);
-    EXPECT_EQ(connection_text(*machine, {"sa", "pw", "", "", ""}), "Driver={sql server};server=.;uid=sa;pwd=pw");
-    EXPECT_EQ(connection_text(*machine, {"s;a", "p}w", "host", "", ""}),
-              "Driver={sql server};server=host;uid={s;a};pwd={p}}w}");
+    EXPECT_EQ(connection_text(*machine, {"sa", "pw", "", "", ""}),
+              "Driver={sql server};TDS_Version=7.4;server=.;uid=sa;pwd=pw;");
     EXPECT_EQ(connection_text(*machine, {"sa", "pw", "host", "14a3", ""}), std::nullopt);
+}
+
+TEST_F(MssqlServer, DatabaseFilesStayDirectlyInTheirFolderOrNothingIsConnected) {
+    testing::LoopbackListener server(testing::stay_silent);
+    for (const char* dbname : {"..\\..\\sites\\x", "..\\x", "a/b", "a:b", "x\\"}) {
+        for (const char* member : {"creatmssql", "hhmssql"}) {
+            std::vector<Variant> args{"u", "p", "10", "D:\\data", dbname, "sa", "secret", "127.0.0.1", server.port(), ""};
+            EXPECT_EQ(testing::text_of(call(member, args)), "-195023") << member << " " << dbname;
+        }
+    }
+    EXPECT_EQ(server.accepted(), 0);
 }
 
 TEST_F(MssqlServer, UnreachableServerFailsWithinTheTimeOut) {

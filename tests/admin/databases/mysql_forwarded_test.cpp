@@ -31,6 +31,11 @@ TEST_F(MysqlForwarded, CreateAndDropOnTheControlledServer) {
     drop.push_back("2");
     EXPECT_EQ(master("mysqldel", drop).out, "1\n");
     EXPECT_EQ(master("mysqldel", drop).out, "-175123\n");
+
+    // Refused on the controlled server before anything is connected.
+    create[0] = "";
+    EXPECT_EQ(master("mysqlcreate", create).out, "-175123\n");
+    EXPECT_EQ(master("mysqlspnum", {"..", "99999", "C:\\mysql"}).out, "-150252\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "admin/databases/mysql/server.h"
 #include "platform/machine/fault_rules.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/connection_text.h"
@@ -31,8 +32,8 @@ protected:
     std::unique_ptr<platform::odbc::Connection> login(const std::string& user, const std::string& password) {
         using platform::odbc::connection_value;
         return platform::odbc::open(*machine, "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;PORT=" +
-                                                  MariadbServer::port() + ";USER=" + connection_value(user) +
-                                                  ";PASSWORD=" + connection_value(password) + ";OPTION=3;");
+                                                  MariadbServer::port() + ";USER=" + *connection_value(user) +
+                                                  ";PASSWORD=" + *connection_value(password) + ";OPTION=3;");
     }
     bool can_log_in(const std::string& user, const std::string& password) {
         try {
@@ -164,6 +165,12 @@ TEST_F(MysqlDatabases, RefusedNamesAndBadServerArgumentsChangeNothing) {
         {"mysqldel", {user, "mysql", admin, MariadbServer::admin_password, "127.0.0.1", port, none}},
         {"mysqlpass", {"root", "x", admin, MariadbServer::admin_password, "127.0.0.1", port}},
         {"mysqlpass", {admin, "x", admin, MariadbServer::admin_password, "127.0.0.1", port}},
+        // The panel's own administrator would get the customer's password.
+        {"mysqlcreate", {admin, "x", db, admin, MariadbServer::admin_password, "127.0.0.1", port, none, "C:\\mysql", "5"}},
+        // An empty name is the anonymous account, which every name logs in as.
+        {"mysqlcreate", {"", "x", db, admin, MariadbServer::admin_password, "127.0.0.1", port, none, "C:\\mysql", "5"}},
+        {"mysqldel", {"", db, admin, MariadbServer::admin_password, "127.0.0.1", port, none}},
+        {"mysqlpass", {"", "x", admin, MariadbServer::admin_password, "127.0.0.1", port}},
     };
     for (const Case& c : cases) {
         std::vector<Variant> args = c.args;
@@ -171,21 +178,109 @@ TEST_F(MysqlDatabases, RefusedNamesAndBadServerArgumentsChangeNothing) {
                                                                       << " " << base::to_text(c.args[1]);
     }
     EXPECT_TRUE(can_log_in(MariadbServer::admin_user, MariadbServer::admin_password));
+    EXPECT_FALSE(can_log_in(MariadbServer::admin_user, "x"));
     EXPECT_TRUE(can_log_in("root", ""));
+    EXPECT_TRUE(hosts_of("").empty());
     EXPECT_TRUE(hosts_of(user).empty());
+    EXPECT_TRUE(admin_query("SHOW DATABASES LIKE '" + db + "'").empty());
     EXPECT_EQ(admin_query("SHOW DATABASES LIKE 'mysql'"), std::vector<std::string>{"mysql"});
     // Only the exact name "root" is refused by mysqlcreate: MySQL names count case.
     EXPECT_EQ(create("Root", "pw", db), "1");
 }
 
+// Granted, reset or dropped, such an account would be the caller's or gone.
+TEST_F(MysqlDatabases, AccountsWithMoreThanCustomerGrantsAreNotTakenOver) {
+    const std::string db = unique("takeover");
+    admin_execute("CREATE ROLE IF NOT EXISTS vestra_reader");
+    admin_execute("GRANT SELECT ON *.* TO vestra_reader");
+    struct Case {
+        std::string user, host, lor, grant;
+    };
+    const std::vector<Case> cases{
+        {unique("glob"), "localhost", "", "GRANT PROCESS ON *.* TO %s"},
+        {unique("opt"), "%", "2", "GRANT USAGE ON *.* TO %s WITH GRANT OPTION"},
+        {unique("role"), "localhost", "1", "GRANT vestra_reader TO %s"},
+        {unique("sysdb"), "localhost", "", "GRANT SELECT ON mysql.global_priv TO %s"},
+    };
+    for (const Case& c : cases) {
+        const std::string account = "'" + c.user + "'@'" + c.host + "'";
+        admin_execute("CREATE USER " + account + " IDENTIFIED BY 'orig'");
+        std::string grant = c.grant;
+        grant.replace(grant.find("%s"), 2, account);
+        admin_execute(grant);
+        EXPECT_EQ(create(c.user, "mine", db, Variant(c.lor)), "-175123") << c.grant;
+        EXPECT_EQ(new_password(c.user, "mine"), "-175123") << c.grant;
+        EXPECT_EQ(drop(c.user, db, Variant(c.lor)), "-175123") << c.grant;
+        EXPECT_EQ(hosts_of(c.user), std::vector<std::string>{c.host}) << c.grant;
+        EXPECT_TRUE(can_log_in(c.user, "orig")) << c.grant;
+        EXPECT_FALSE(can_log_in(c.user, "mine")) << c.grant;
+        EXPECT_TRUE(admin_query("SHOW DATABASES LIKE '" + db + "'").empty()) << c.grant;
+    }
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
+    // A customer account that already has a database of its own gets the next one.
+    const std::string customer = unique("cust2");
+    ASSERT_EQ(create(customer, "pw", unique("first")), "1");
+    EXPECT_EQ(create(customer, "pw", unique("second")), "1");
+    EXPECT_EQ(databases_of(customer, "pw"), sorted({unique("first"), unique("second"), "information_schema"}));
+}
+
+TEST_F(MysqlDatabases, DatabaseNamesStayOneFolderInTheDataFolder) {
+    const std::string user = unique("dots");
+    std::filesystem::create_directories(win("C:\\sites") / "victim");
+    const std::vector<std::string> names{"..", "..\\sites\\victim", "a\\b", "a/b", "shop.", "shop ", "a:b", "."};
+    for (const std::string& name : names) {
+        EXPECT_EQ(create(user, "pw", name), "-175123") << name;
+        EXPECT_EQ(drop(user, name), "-175123") << name;
+        std::vector<Variant> args{name, "99999", "C:\\mysql"};
+        EXPECT_EQ(testing::text_of(call("mysqlspnum", args)), "-150252") << name;
+    }
+    EXPECT_TRUE(hosts_of(user).empty());
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
+    EXPECT_TRUE(can_log_in(MariadbServer::admin_user, MariadbServer::admin_password));
+}
+
+TEST_F(MysqlDatabases, EveryHostRowIsTriedWhenOneFails) {
+    const std::string user = unique("rows");
+    ASSERT_EQ(create(user, "old", unique("rows1"), "1"), "1");
+    ASSERT_EQ(create(user, "old", unique("rows2"), "2"), "1");
+    // Each host row fails in turn, so one run has the failing row first.
+    for (const std::string failing : {"%", "localhost"}) {
+        const std::string other = failing == "%" ? "localhost" : "%";
+        const auto rule = platform::machine::add_fault_rule(
+            machine->store(), {0, "odbc", "Execute", "SET PASSWORD FOR '" + user + "'@'" + failing + "'*", 1, "refused"});
+        EXPECT_EQ(new_password(user, "new" + failing), "-175123") << failing;
+        platform::machine::remove_fault_rule(machine->store(), rule);
+        EXPECT_EQ(admin_query("SELECT COUNT(*) FROM mysql.user WHERE User = '" + user + "' AND Host = '" + other +
+                              "' AND Password = PASSWORD('new" + failing + "')"),
+                  std::vector<std::string>{"1"})
+            << failing;
+    }
+}
+
 TEST_F(MysqlDatabases, MissingDataFolderKeepsDatabaseAndGrantWithoutQuota) {
     const std::string user = unique("nofold"), db = unique("nofold");
-    // Empty server and port: "localhost" and 3306, the server's own socket.
-    std::vector<Variant> args{user, "pw", db, MariadbServer::admin_user, MariadbServer::admin_password, "", "", "",
-                              "C:\\missing", "5"};
+    std::vector<Variant> args{user, "pw", db, MariadbServer::admin_user, MariadbServer::admin_password, "127.0.0.1",
+                              MariadbServer::port(), "", "C:\\missing", "5"};
     EXPECT_EQ(testing::text_of(call("mysqlcreate", args)), "-150202");
     EXPECT_EQ(databases_of(user, "pw"), sorted({db, "information_schema"}));
     EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
+}
+
+TEST(MysqlServerArguments, EmptyServerAndPortMeanLocalhostAndItsPort3306) {
+    const Waits waits{7, 9};
+    const auto source = mysql::data_source("adm", " p w ", Variant(), Variant(), waits);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->settings, (std::vector<std::pair<std::string, std::string>>{{"SERVER", "localhost"},
+                                                                                {"PORT", "3306"},
+                                                                                {"OPTION", "3"},
+                                                                                {"CONN_TIMEOUT", "7"},
+                                                                                {"READ_TIMEOUT", "9"},
+                                                                                {"WRITE_TIMEOUT", "9"}}));
+    EXPECT_EQ(source->login, "adm");
+    EXPECT_EQ(source->password, " p w ");
+    for (const char* server : {"db;OPTION=0", "db host", "{db}"})
+        EXPECT_FALSE(mysql::data_source("adm", "pw", server, "3306", waits)) << server;
+    EXPECT_FALSE(mysql::data_source("adm", "pw", "db", "33o6", waits));
 }
 
 TEST_F(MysqlDatabases, LaterStepsRunPastAFailedOneAndTheFailureIsReported) {

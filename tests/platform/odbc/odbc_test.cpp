@@ -9,17 +9,33 @@ namespace vestra::platform::odbc {
 namespace {
 
 TEST(ConnectionText, ValuesStayOneValueOfTheirKey) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"plain", "plain"},          {"", ""},
-        {"a;b", "{a;b}"},            {"x=1", "{x=1}"},
-        {"{w}", "{{w}}}"},           {"}", "{}}}"},
-        {" pad", "{ pad}"},          {"pad ", "{pad }"},
-        {"in side", "in side"},
+    const std::optional<std::string> refused;
+    struct Case {
+        std::string value;
+        std::optional<std::string> maria, tds;
     };
-    for (const auto& [value, expected] : cases) {
-        EXPECT_EQ(connection_value(value), expected) << value;
+    const std::vector<Case> cases{
+        {"plain", "plain", "plain"},
+        {"", "", ""},
+        {"in side", "in side", "in side"},
+        {"a;b", "{a;b}", "{a;b}"},
+        {"x=1", "{x=1}", "x=1"},
+        {"{w}", "{{w}}}", refused},
+        {"{w", "{{w}", "{{w}"},
+        {"p}w", "{p}}w}", "p}w"},
+        {"};pwd=x;", "{}};pwd=x;}", refused},
+        {"x};pwd=INJ;", "{x}};pwd=INJ;}", refused},
+        {" pad", refused, " pad"},
+        {"pad\t", refused, "pad\t"},
+        {std::string("a\0b", 3), refused, refused},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(connection_value(c.value), c.maria) << c.value;
+        EXPECT_EQ(tds_connection_value(c.value), c.tds) << c.value;
         // Read back as the DRIVER value of a text, it is the value again.
-        EXPECT_EQ(driver_name("UID=u;DRIVER=" + connection_value(value) + ";PWD=p"), value) << value;
+        if (c.maria) {
+            EXPECT_EQ(driver_name("UID=u;DRIVER=" + *c.maria + ";PWD=p"), c.value) << c.value;
+        }
     }
     EXPECT_EQ(driver_name("Driver={sql server};server=."), "sql server");
     EXPECT_EQ(driver_name("server=.;uid=sa"), "");

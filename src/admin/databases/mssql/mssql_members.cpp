@@ -14,9 +14,14 @@ namespace {
 using base::Variant;
 using frame::CallContext;
 
-constexpr frame::ResultCode kFailed{-195023, "a step failed (opening the connection included); the steps after it still ran"};
+constexpr frame::ResultCode kFailed{-195023, "a step failed (opening the connection included; the steps after it still ran), or a name or file path was refused"};
 
 bool refused_database(const Variant& dbname) { return is_system_database(base::to_text(dbname)); }
+
+// The database's files must lie directly in `path`, named as given.
+bool refused_files(const Variant& dbname) {
+    return refused_database(dbname) || !is_one_folder_entry(base::to_text(dbname) + "_Data.MDF");
+}
 
 bool refused_login(const Variant& ftpuser, const ServerArgs& server) {
     return is_protected_login(base::to_text(ftpuser), server.sauser);
@@ -27,8 +32,11 @@ Variant run(CallContext& call, const ServerArgs& server, const std::vector<Step>
     std::optional<std::string> text;
     error.attempt([&] { text = connection_text(call.machine(), server); });
     if (!text) return base::code(kFailed);
+    const Waits waits = database_waits(call.machine(), "sqlserver_connect_seconds", kConnectionTimeout);
     std::unique_ptr<platform::odbc::Connection> connection;
-    error.attempt([&] { connection = platform::odbc::open(call.machine(), *text, kConnectionTimeout); });
+    error.attempt([&] {
+        connection = platform::odbc::open(call.machine(), *text, waits.connect_seconds, waits.statement_seconds);
+    });
     send_steps(connection.get(), steps, error);
     if (error.pending()) return base::code(kFailed);
     error.attempt([&] { connection->close(); });
@@ -40,7 +48,7 @@ Variant run(CallContext& call, const ServerArgs& server, const std::vector<Step>
 
 Variant creatmssql(CallContext& call, Variant& ftpuser, Variant& password, Variant& spnum, Variant& path,
                    Variant& dbname, VESTRA_SERVER_PARAMS) {
-    if (refused_database(dbname)) return base::code(kFailed);
+    if (refused_files(dbname)) return base::code(kFailed);
     return run(call, VESTRA_SERVER,
                creatmssql_steps(base::to_text(ftpuser), base::to_text(password), base::whole_number_of(spnum),
                                 base::to_text(path), base::to_text(dbname)));
@@ -48,7 +56,7 @@ Variant creatmssql(CallContext& call, Variant& ftpuser, Variant& password, Varia
 
 Variant hhmssql(CallContext& call, Variant& ftpuser, Variant& password, Variant& spnum, Variant& path,
                 Variant& dbname, VESTRA_SERVER_PARAMS) {
-    if (refused_database(dbname)) return base::code(kFailed);
+    if (refused_files(dbname)) return base::code(kFailed);
     return run(call, VESTRA_SERVER,
                hhmssql_steps(base::to_text(ftpuser), base::to_text(password), base::whole_number_of(spnum),
                              base::to_text(path), base::to_text(dbname)));

@@ -33,9 +33,13 @@ std::string server_text(platform::machine::Machine& machine, const ServerArgs& s
 
 std::optional<std::string> connection_text(platform::machine::Machine& machine, const ServerArgs& server) {
     if (!all_digits(server.port)) return std::nullopt;
-    using platform::odbc::connection_value;
-    return "Driver={sql server};server=" + connection_value(server_text(machine, server)) +
-           ";uid=" + connection_value(server.sauser) + ";pwd=" + connection_value(server.sapassword);
+    using platform::odbc::tds_connection_value;
+    const auto name = tds_connection_value(server_text(machine, server));
+    const auto login = tds_connection_value(server.sauser);
+    const auto password = tds_connection_value(server.sapassword);
+    if (!name || !login || !password) return std::nullopt;
+    return "Driver={sql server};TDS_Version=" + std::string(kTdsVersion) + ";server=" + *name + ";uid=" + *login +
+           ";pwd=" + *password + ";";
 }
 
 }  // namespace vestra::admin::databases::mssql

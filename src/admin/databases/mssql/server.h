@@ -20,10 +20,15 @@ ServerArgs server_args(const base::Variant& sauser, const base::Variant& sapassw
 // when none is given), "\" and the instance, "," and the port.
 std::string server_text(platform::machine::Machine& machine, const ServerArgs& server);
 
-// "Driver={sql server};server=...;uid=...;pwd=..."; nullopt when the port is
-// not all digits.
+// "Driver={sql server};TDS_Version=7.4;server=...;uid=...;pwd=...;"; nullopt
+// when the port is not all digits or a value cannot reach the server as it is.
+// The protocol is pinned to TDS 7: the driver never falls back to TDS 5.0, which
+// sends the password in clear and can wait without end.
 std::optional<std::string> connection_text(platform::machine::Machine& machine, const ServerArgs& server);
 
+inline constexpr const char* kTdsVersion = "7.4";
+// The connection attempt's default bound, handshake included (machine setting
+// "sqlserver_connect_seconds").
 inline constexpr int kConnectionTimeout = 60;
 
 }  // namespace vestra::admin::databases::mssql

@@ -1,6 +1,7 @@
 // mysqlcreate, mysqldel, mysqlpass, mysqlspnum: a customer's MySQL database and
 // account over one connection with the caller's administrator account, and the
 // directory quota on the database's data folder.
+#include <algorithm>
 #include <memory>
 
 #include "admin/databases/mysql/server.h"
@@ -15,9 +16,9 @@ using base::Variant;
 using frame::CallContext;
 using platform::odbc::Connection;
 
-constexpr frame::ResultCode kFailed{-175123, "a step failed, or the account is root or the database a system one"};
+constexpr frame::ResultCode kFailed{-175123, "a step failed, or the account or database is one the operation may not touch"};
 constexpr frame::ResultCode kCreateNoDataFolder{-150202, "the MySQL data folder datapath is missing (no quota set)"};
-constexpr frame::ResultCode kQuotaNoDataFolder{-150252, "the MySQL data folder datapath is missing"};
+constexpr frame::ResultCode kQuotaNoDataFolder{-150252, "the MySQL data folder datapath is missing, or dbname is no single folder name"};
 
 // The server refuses the account-table update: a view over another table
 // (MariaDB 10.4 on) or no password column (MySQL 5.7 on).
@@ -28,14 +29,49 @@ bool is_system_database(const Variant& dbname) {
     return is_one_of_any_case(base::to_text(dbname), {"mysql", "information_schema", "performance_schema", "sys"});
 }
 
-// "root" and the panel's own administrator account: never dropped or reset.
+// "root", the panel's own administrator account and the anonymous account (an
+// empty name): never created, dropped or reset.
 bool is_protected_account(const std::string& ftpuser, const Variant& mysqluser) {
-    return ftpuser == "root" || ftpuser == base::to_text(mysqluser);
+    return ftpuser.empty() || ftpuser == "root" || ftpuser == base::to_text(mysqluser);
 }
 
-std::unique_ptr<Connection> open(CallContext& call, const std::string& text, base::PendingError& error) {
+// A database name that the server may not hold or whose folder would not be
+// the one directly in the data folder.
+bool is_refused_database(const Variant& dbname) {
+    return is_system_database(dbname) || !is_one_folder_entry(base::to_text(dbname));
+}
+
+// Whether the account exists at `host` with more than a customer's grants;
+// true as well when that cannot be told. Such an account is never granted,
+// reset or dropped: the caller would take over or remove what it may do.
+bool is_privileged_account(Connection& connection, const std::string& ftpuser, const std::string& host) {
+    try {
+        return holds_more_than_customer_grants(connection.first_column(grants_query(ftpuser, host)));
+    } catch (const platform::odbc::Error& e) {
+        return e.native() != kNoSuchGrant;
+    } catch (const base::Error&) {
+        return true;
+    }
+}
+
+// Whether any host row of the name is such an account.
+bool has_privileged_row(Connection& connection, const std::string& ftpuser) {
+    std::vector<std::string> hosts;
+    try {
+        hosts = connection.first_column(account_hosts_query(ftpuser));
+    } catch (const base::Error&) {
+        return true;
+    }
+    return std::any_of(hosts.begin(), hosts.end(),
+                       [&](const std::string& host) { return is_privileged_account(connection, ftpuser, host); });
+}
+
+std::unique_ptr<Connection> open(CallContext& call, const platform::odbc::DataSource& source, const Waits& waits,
+                                 base::PendingError& error) {
     std::unique_ptr<Connection> connection;
-    error.attempt([&] { connection = platform::odbc::open(call.machine(), text); });
+    error.attempt([&] {
+        connection = platform::odbc::open(call.machine(), source, waits.connect_seconds, waits.statement_seconds);
+    });
     return connection;
 }
 
@@ -57,14 +93,17 @@ Variant mysqlcreate(CallContext& call, Variant& ftpuser, Variant& password, Vari
                     Variant& mysqlpassword, Variant& sqlservername, Variant& port, Variant& lor, Variant& datapath,
                     Variant& spnum) {
     const std::string user = base::to_text(ftpuser);
-    if (user == "root" || is_system_database(dbname)) return base::code(kFailed);
-    const auto text = connection_text(mysqluser, mysqlpassword, sqlservername, port);
-    if (!text) return base::code(kFailed);
+    if (is_protected_account(user, mysqluser) || is_refused_database(dbname)) return base::code(kFailed);
+    const Waits waits = database_waits(call.machine(), "mysql_connect_seconds", kConnectTimeout);
+    const auto source = data_source(mysqluser, mysqlpassword, sqlservername, port, waits);
+    if (!source) return base::code(kFailed);
     base::PendingError error;
-    auto connection = open(call, *text, error);
+    auto connection = open(call, *source, waits, error);
+    const std::string host = account_host(lor);
+    if (connection && is_privileged_account(*connection, user, host)) return base::code(kFailed);
     const std::string name = base::to_text(dbname);
-    const bool created = send_steps(
-        connection.get(), mysqlcreate_steps(user, account_host(lor), base::to_text(password), name), error);
+    const bool created =
+        send_steps(connection.get(), mysqlcreate_steps(user, host, base::to_text(password), name), error);
     const std::string folder = base::to_text(datapath);
     bool folder_there = false;
     error.attempt([&] { folder_there = platform::fs::folder_exists(call.machine(), folder); });
@@ -76,12 +115,15 @@ Variant mysqlcreate(CallContext& call, Variant& ftpuser, Variant& password, Vari
 Variant mysqldel(CallContext& call, Variant& ftpuser, Variant& dbname, Variant& mysqluser, Variant& mysqlpassword,
                  Variant& sqlservername, Variant& port, Variant& lor) {
     const std::string user = base::to_text(ftpuser);
-    if (is_protected_account(user, mysqluser) || is_system_database(dbname)) return base::code(kFailed);
-    const auto text = connection_text(mysqluser, mysqlpassword, sqlservername, port);
-    if (!text) return base::code(kFailed);
+    if (is_protected_account(user, mysqluser) || is_refused_database(dbname)) return base::code(kFailed);
+    const Waits waits = database_waits(call.machine(), "mysql_connect_seconds", kConnectTimeout);
+    const auto source = data_source(mysqluser, mysqlpassword, sqlservername, port, waits);
+    if (!source) return base::code(kFailed);
     base::PendingError error;
-    auto connection = open(call, *text, error);
-    send_steps(connection.get(), mysqldel_steps(user, account_host(lor), base::to_text(dbname)), error);
+    auto connection = open(call, *source, waits, error);
+    const std::string host = account_host(lor);
+    if (connection && is_privileged_account(*connection, user, host)) return base::code(kFailed);
+    send_steps(connection.get(), mysqldel_steps(user, host, base::to_text(dbname)), error);
     return finish(connection, error);
 }
 
@@ -93,26 +135,33 @@ Variant mysqlpass(CallContext& call, Variant& ftpuser, Variant& newpassword, Var
                   Variant& mysqlpassword, Variant& sqlservername, Variant& port) {
     const std::string user = base::to_text(ftpuser);
     if (is_protected_account(user, mysqluser)) return base::code(kFailed);
-    const auto text = connection_text(mysqluser, mysqlpassword, sqlservername, port);
-    if (!text) return base::code(kFailed);
+    const Waits waits = database_waits(call.machine(), "mysql_connect_seconds", kConnectTimeout);
+    const auto source = data_source(mysqluser, mysqlpassword, sqlservername, port, waits);
+    if (!source) return base::code(kFailed);
     const std::string password = base::to_text(newpassword);
     base::PendingError error;
-    auto connection = open(call, *text, error);
+    auto connection = open(call, *source, waits, error);
+    if (connection && has_privileged_row(*connection, user)) return base::code(kFailed);
+    // Where the account table cannot be updated, each host row is an attempt of
+    // its own: one that fails does not keep the others unchanged.
+    std::vector<std::string> hosts;
     error.attempt([&] {
         if (!connection) throw base::Error(kFailed, "no connection");
         try {
             connection->execute(password_update(user, password));
         } catch (const platform::odbc::Error& e) {
             if (!refuses_update(e)) throw;
-            for (const std::string& host : connection->first_column(account_hosts_query(user)))
-                connection->execute(set_password(user, host, password));
+            hosts = connection->first_column(account_hosts_query(user));
         }
     });
+    for (const std::string& host : hosts)
+        error.attempt([&] { connection->execute(set_password(user, host, password)); });
     send_steps(connection.get(), {{kFlushPrivileges}}, error);
     return finish(connection, error);
 }
 
 Variant mysqlspnum(CallContext& call, Variant& dbname, Variant& spnum, Variant& datapath) {
+    if (!is_one_folder_entry(base::to_text(dbname))) return base::code(kQuotaNoDataFolder);
     const std::string folder = base::to_text(datapath);
     bool folder_there = false;
     base::PendingError error;

@@ -4,22 +4,37 @@
 #include <cctype>
 
 #include "base/number.h"
-#include "platform/odbc/connection_text.h"
 
 namespace vestra::admin::databases::mysql {
 
-std::optional<std::string> connection_text(const base::Variant& mysqluser, const base::Variant& mysqlpassword,
-                                           const base::Variant& sqlservername, const base::Variant& port) {
+namespace {
+
+bool all_of(const std::string& text, int (*is)(int)) {
+    return std::all_of(text.begin(), text.end(), [is](unsigned char c) { return is(c) != 0; });
+}
+
+int is_host_character(int c) { return std::isalnum(c) || c == '.' || c == ':' || c == '-' || c == '_'; }
+
+}  // namespace
+
+std::optional<platform::odbc::DataSource> data_source(const base::Variant& mysqluser, const base::Variant& mysqlpassword,
+                                                      const base::Variant& sqlservername, const base::Variant& port,
+                                                      const Waits& waits) {
     std::string server = base::to_text(sqlservername);
     std::string port_text = base::to_text(port);
     if (server.empty()) server = "localhost";
     if (port_text.empty()) port_text = "3306";
-    if (!std::all_of(port_text.begin(), port_text.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return std::nullopt;
-    using platform::odbc::connection_value;
-    return "DRIVER={MySQL ODBC 5.1 Driver};SERVER=" + connection_value(server) + ";PORT=" + port_text +
-           ";USER=" + connection_value(base::to_text(mysqluser)) +
-           ";PASSWORD=" + connection_value(base::to_text(mysqlpassword)) + ";OPTION=3;";
+    if (!all_of(port_text, isdigit) || !all_of(server, is_host_character)) return std::nullopt;
+    const std::string read_write = std::to_string(waits.statement_seconds);
+    return platform::odbc::DataSource{"MySQL ODBC 5.1 Driver",
+                                      {{"SERVER", server},
+                                       {"PORT", port_text},
+                                       {"OPTION", "3"},
+                                       {"CONN_TIMEOUT", std::to_string(waits.connect_seconds)},
+                                       {"READ_TIMEOUT", read_write},
+                                       {"WRITE_TIMEOUT", read_write}},
+                                      base::to_text(mysqluser),
+                                      base::to_text(mysqlpassword)};
 }
 
 std::string account_host(const base::Variant& lor) { return base::equals_number(lor, 2) ? "%" : "Localhost"; }
