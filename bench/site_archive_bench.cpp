@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/expect_one.h"
 #include "bench/support/scratch_dir.h"
 #include "bench/support/timing.h"
 #include "host/host_object.h"
@@ -46,11 +47,6 @@ uint64_t make_tree(const fs::path& root, long files) {
     return total;
 }
 
-void call(host::HostObject& host, const char* member, std::vector<base::Variant> args) {
-    const com::CallResult result = host.invoke(member, args);
-    if (!result.ok() || base::to_text(result.value) != "1") throw std::runtime_error(std::string(member) + " failed");
-}
-
 void bsdtar(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"/usr/bin/bsdtar"};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -80,7 +76,7 @@ int main(int argc, char** argv) {
 
         double pack_ours = 1e9, pack_bsdtar = 1e9, unpack_ours = 1e9, unpack_bsdtar = 1e9;
         for (int turn = 0; turn < 3; ++turn) {
-            pack_ours = std::min(pack_ours, seconds([&] { call(host, "filearar", {"1", "ours.zip", "tree", "0"}); }));
+            pack_ours = std::min(pack_ours, seconds([&] { bench::call_expecting_one(host, "filearar", {"1", "ours.zip", "tree", "0"}); }));
             pack_bsdtar = std::min(pack_bsdtar, seconds([&] {
                 bsdtar({"-c", "--format", "zip", "-f", (web / "theirs.zip").string(), "-C", web.string(), "tree"});
             }));
@@ -88,7 +84,7 @@ int main(int argc, char** argv) {
             fs::remove_all(web / "theirs");
             fs::create_directories(web / "theirs");
             // Both unpack the same archive, bsdtar's.
-            unpack_ours = std::min(unpack_ours, seconds([&] { call(host, "filexrar", {"1", "theirs.zip", "ours", "0"}); }));
+            unpack_ours = std::min(unpack_ours, seconds([&] { bench::call_expecting_one(host, "filexrar", {"1", "theirs.zip", "ours", "0"}); }));
             unpack_bsdtar = std::min(unpack_bsdtar, seconds([&] {
                 bsdtar({"-xf", (web / "theirs.zip").string(), "-C", (web / "theirs").string()});
             }));

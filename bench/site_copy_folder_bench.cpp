@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/expect_one.h"
 #include "bench/support/scratch_dir.h"
 #include "bench/support/timing.h"
 #include "host/host_object.h"
@@ -21,11 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vestra;
 using bench::seconds;
-
-void call(host::HostObject& host, const char* member, std::vector<base::Variant> args) {
-    const com::CallResult result = host.invoke(member, args);
-    if (!result.ok() || base::to_text(result.value) != "1") throw std::runtime_error(std::string(member) + " failed");
-}
 
 }  // namespace
 
@@ -52,7 +48,7 @@ int main(int argc, char** argv) {
         for (int turn = 0; turn < 3; ++turn) {
             fs::remove_all(web / "ours");
             fs::remove_all(web / "theirs");
-            ours = std::min(ours, seconds([&] { call(host, "sitecopyfolder", {"1", "flat", "ours"}); }));
+            ours = std::min(ours, seconds([&] { bench::call_expecting_one(host, "sitecopyfolder", {"1", "flat", "ours"}); }));
             cp = std::min(cp, seconds([&] {
                 const testing::Finished f =
                     testing::run_tool({"/bin/cp", "-r", (web / "flat").string(), (web / "theirs").string()});

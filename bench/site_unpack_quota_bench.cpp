@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/expect_one.h"
 #include "bench/support/scratch_dir.h"
 #include "bench/support/timing.h"
 #include "host/host_object.h"
@@ -23,11 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vestra;
 using bench::seconds;
-
-void call(host::HostObject& host, const char* member, std::vector<base::Variant> args) {
-    const com::CallResult result = host.invoke(member, args);
-    if (!result.ok() || base::to_text(result.value) != "1") throw std::runtime_error(std::string(member) + " failed");
-}
 
 }  // namespace
 
@@ -69,8 +65,8 @@ int main(int argc, char** argv) {
         for (int turn = 0; turn < 3; ++turn) {
             fs::remove_all(free_site / "out");
             fs::remove_all(quota_site / "out");
-            without = std::min(without, seconds([&] { call(host, "filexrar", {"1", "in.zip", "out", "0"}); }));
-            with = std::min(with, seconds([&] { call(host, "filexrar", {"2", "in.zip", "out", "0"}); }));
+            without = std::min(without, seconds([&] { bench::call_expecting_one(host, "filexrar", {"1", "in.zip", "out", "0"}); }));
+            with = std::min(with, seconds([&] { bench::call_expecting_one(host, "filexrar", {"2", "in.zip", "out", "0"}); }));
         }
         if (!fs::exists(quota_site / "out" / "d0" / "f0.htm")) throw std::runtime_error("filexrar unpacked nothing");
 
