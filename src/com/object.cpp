@@ -8,9 +8,6 @@
 namespace vestra::com {
 namespace {
 
-// The note of the innermost call this thread runs.
-thread_local std::string* current_note = nullptr;
-
 bool same_name(std::string_view a, std::string_view b) {
     return base::equal_ignoring_case(a, b);
 }
@@ -45,10 +42,6 @@ std::string wrong_count_text(const MemberInfo& member, size_t given) {
 
 }  // namespace
 
-void leave_note(std::string text) {
-    if (current_note) *current_note = std::move(text);
-}
-
 const MemberInfo* Object::find_member(std::string_view name, MemberKind kind) const {
     const MemberInfo* fallback = nullptr;
     for (const MemberInfo& m : members()) {
@@ -62,7 +55,6 @@ const MemberInfo* Object::find_member(std::string_view name, MemberKind kind) co
 CallResult Object::invoke(std::string_view name, std::vector<Variant>& args, MemberKind kind) {
     CallResult result;
     const size_t given = args.size();
-    std::string* const outer_note = std::exchange(current_note, &result.note);
     try {
         const MemberInfo* member = find_member(name, kind);
         if (!member)
@@ -77,7 +69,7 @@ CallResult Object::invoke(std::string_view name, std::vector<Variant>& args, Mem
     } catch (const std::exception& e) {
         result.error = base::Error(base::errors::unspecified, e.what());
     }
-    current_note = outer_note;
+    result.note = take_note();
     // The caller's list keeps its length, whether the call returned or raised.
     args.resize(given);
     return result;

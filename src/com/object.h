@@ -37,9 +37,6 @@ struct CallResult {
     bool ok() const { return !error; }
 };
 
-// Leaves a one-line note on the call this thread is running (see CallResult::note).
-void leave_note(std::string text);
-
 class EventSource;
 
 class Object {
@@ -64,6 +61,8 @@ public:
 protected:
     // Runs the member; `args` has been padded to the member's max_args with Empty.
     virtual Variant call(const MemberInfo& member, std::vector<Variant>& args) = 0;
+    // The note the last call left (see CallResult::note), taken once.
+    virtual std::string take_note() { return {}; }
 };
 
 }  // namespace vestra::com

@@ -1,7 +1,6 @@
 #include "frame/forward.h"
 
 #include "base/codepage.h"
-#include "com/object.h"
 #include "frame/access_file.h"
 #include "frame/build_settings.h"
 #include "frame/open_url.h"
@@ -75,7 +74,7 @@ Variant forward(Session& session, std::string_view member, std::span<const Varia
     auto answer = fetch_text(session.machine(), url_in(session, member, own, frame, code_page), code_page);
     if (answer) return Variant(std::move(*answer));
     // The result stays the empty text; the note names the server, never the query.
-    com::leave_note("no answer from " + base::to_text(frame[0]) + ":" + base::to_text(frame[3]) + " to " +
+    session.leave_note("no answer from " + base::to_text(frame[0]) + ":" + base::to_text(frame[3]) + " to " +
                     page_name(member) + " (the request failed: nobody listening, refused or timed out)");
     return Variant(std::string());
 }

@@ -3,6 +3,8 @@
 // the MD5 work area, and the machine it works on (opened on first use).
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/machine/machine.h"
 #include "frame/md5/md5.h"
@@ -25,12 +27,16 @@ public:
         if (!machine_) machine_ = platform::machine::Machine::open_default();
         return *machine_;
     }
+    // A one-line note for the caller beside the result of the call running now.
+    void leave_note(std::string text) { note_ = std::move(text); }
+    std::string take_note() { return std::exchange(note_, std::string()); }
 
 private:
     Build build_;
     std::filesystem::path component_folder_;
     std::shared_ptr<platform::machine::Machine> machine_;
     md5::Md5 md5_;
+    std::string note_;
 };
 
 }  // namespace vestra::frame

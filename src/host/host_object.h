@@ -19,6 +19,7 @@ public:
 
 protected:
     base::Variant call(const com::MemberInfo& member, std::vector<base::Variant>& args) override;
+    std::string take_note() override { return session_.take_note(); }
 
 private:
     frame::Session session_;
