@@ -86,8 +86,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     require(name == input);
 
-    // A connection-text value stays the one value of its key.
-    const std::string text = "UID=u;DRIVER=" + vestra::platform::odbc::connection_value(input) + ";PWD=p";
-    if (input.find('\0') == std::string_view::npos) require(vestra::platform::odbc::driver_name(text) == input);
+    // A connection-text value that is taken stays the one value of its key; one
+    // with a NUL is never taken.
+    if (const auto value = vestra::platform::odbc::connection_value(input)) {
+        require(input.find('\0') == std::string_view::npos);
+        require(vestra::platform::odbc::driver_name("UID=u;DRIVER=" + *value + ";PWD=p") == input);
+    }
+    // FreeTDS ends a braced value at the first "}": a braced value holds none
+    // but its last, and a bare one holds no ";" and does not open a brace.
+    if (const auto value = vestra::platform::odbc::tds_connection_value(input)) {
+        require(input.find('\0') == std::string_view::npos);
+        if (!value->empty() && value->front() == '{') {
+            require(value->back() == '}' && value->substr(1, value->size() - 2) == input);
+            require(input.find('}') == std::string_view::npos);
+        } else {
+            require(*value == input && input.find(';') == std::string_view::npos);
+        }
+    }
     return 0;
 }

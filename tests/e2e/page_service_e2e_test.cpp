@@ -58,7 +58,7 @@ TEST(PageStart, APageThatCannotMakeItsClassSaysSoAndEnds) {
         EXPECT_EQ(f.status, 1);
         EXPECT_EQ(f.out, "") << "it must not claim to listen";
         EXPECT_NE(f.err.find("vestra-page: cannot serve the machine at " + dir.string()), std::string::npos) << f.err;
-        EXPECT_NE(f.err.find("vestractl --register vestra_c.so"), std::string::npos) << f.err;
+        EXPECT_NE(f.err.find("vestra-machine component install"), std::string::npos) << f.err;
     }
     EXPECT_NE(unregistered.err.find("error 429: "), std::string::npos) << unregistered.err;
     // With its class registered, a setting that is no number of workers.
