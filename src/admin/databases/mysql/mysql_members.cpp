@@ -3,6 +3,7 @@
 // directory quota on the database's data folder.
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "admin/databases/mysql/server.h"
 #include "admin/databases/mysql/statements.h"
@@ -66,11 +67,18 @@ bool has_privileged_row(Connection& connection, const std::string& ftpuser) {
                        [&](const std::string& host) { return is_privileged_account(connection, ftpuser, host); });
 }
 
-std::unique_ptr<Connection> open(CallContext& call, const platform::odbc::DataSource& source, const Waits& waits,
-                                 base::PendingError& error) {
+// The administrator's connection to the server the arguments name: nullopt when
+// they name none (nothing is connected), a null connection with the error
+// pending when it cannot be had.
+std::optional<std::unique_ptr<Connection>> connect(CallContext& call, const Variant& mysqluser,
+                                                   const Variant& mysqlpassword, const Variant& sqlservername,
+                                                   const Variant& port, base::PendingError& error) {
+    const Waits waits = database_waits(call.machine(), "mysql_connect_seconds", kConnectTimeout);
+    const auto source = data_source(mysqluser, mysqlpassword, sqlservername, port, waits);
+    if (!source) return std::nullopt;
     std::unique_ptr<Connection> connection;
     error.attempt([&] {
-        connection = platform::odbc::open(call.machine(), source, waits.connect_seconds, waits.statement_seconds);
+        connection = platform::odbc::open(call.machine(), *source, waits.connect_seconds, waits.statement_seconds);
     });
     return connection;
 }
@@ -94,11 +102,10 @@ Variant mysqlcreate(CallContext& call, Variant& ftpuser, Variant& password, Vari
                     Variant& spnum) {
     const std::string user = base::to_text(ftpuser);
     if (is_protected_account(user, mysqluser) || is_refused_database(dbname)) return base::code(kFailed);
-    const Waits waits = database_waits(call.machine(), "mysql_connect_seconds", kConnectTimeout);
-    const auto source = data_source(mysqluser, mysqlpassword, sqlservername, port, waits);
-    if (!source) return base::code(kFailed);
     base::PendingError error;
-    auto connection = open(call, *source, waits, error);
+    auto connected = connect(call, mysqluser, mysqlpassword, sqlservername, port, error);
+    if (!connected) return base::code(kFailed);
+    auto& connection = *connected;
     const std::string host = account_host(lor);
     if (connection && is_privileged_account(*connection, user, host)) return base::code(kFailed);
     const std::string name = base::to_text(dbname);
@@ -116,11 +123,10 @@ Variant mysqldel(CallContext& call, Variant& ftpuser, Variant& dbname, Variant& 
                  Variant& sqlservername, Variant& port, Variant& lor) {
     const std::string user = base::to_text(ftpuser);
     if (is_protected_account(user, mysqluser) || is_refused_database(dbname)) return base::code(kFailed);
-    const Waits waits = database_waits(call.machine(), "mysql_connect_seconds", kConnectTimeout);
-    const auto source = data_source(mysqluser, mysqlpassword, sqlservername, port, waits);
-    if (!source) return base::code(kFailed);
     base::PendingError error;
-    auto connection = open(call, *source, waits, error);
+    auto connected = connect(call, mysqluser, mysqlpassword, sqlservername, port, error);
+    if (!connected) return base::code(kFailed);
+    auto& connection = *connected;
     const std::string host = account_host(lor);
     if (connection && is_privileged_account(*connection, user, host)) return base::code(kFailed);
     send_steps(connection.get(), mysqldel_steps(user, host, base::to_text(dbname)), error);
@@ -135,12 +141,11 @@ Variant mysqlpass(CallContext& call, Variant& ftpuser, Variant& newpassword, Var
                   Variant& mysqlpassword, Variant& sqlservername, Variant& port) {
     const std::string user = base::to_text(ftpuser);
     if (is_protected_account(user, mysqluser)) return base::code(kFailed);
-    const Waits waits = database_waits(call.machine(), "mysql_connect_seconds", kConnectTimeout);
-    const auto source = data_source(mysqluser, mysqlpassword, sqlservername, port, waits);
-    if (!source) return base::code(kFailed);
     const std::string password = base::to_text(newpassword);
     base::PendingError error;
-    auto connection = open(call, *source, waits, error);
+    auto connected = connect(call, mysqluser, mysqlpassword, sqlservername, port, error);
+    if (!connected) return base::code(kFailed);
+    auto& connection = *connected;
     if (connection && has_privileged_row(*connection, user)) return base::code(kFailed);
     // Where the account table cannot be updated, each host row is an attempt of
     // its own: one that fails does not keep the others unchanged.
