@@ -11,7 +11,7 @@
 
 namespace vestra::frame {
 
-inline constexpr ResultCode kAccessFileMissing{-191092, "the access file pi_config.ini is missing"};
+inline constexpr ResultCode kAccessFileMissing{-191092, "the access file pi_config.ini is missing, unreadable or larger than 64 KiB"};
 inline constexpr ResultCode kAccessDigestWrong{-191083, "the access password's digest is not the one of the access file"};
 inline constexpr ResultCode kMasterAddressRefused{-191085, "the master's address is not the one the access file allows"};
 // The codes every operation on a controlled server may answer instead of its own.
