@@ -81,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Plain ASCII reads the same in any code page, so nothing it allows is refused.
         if (ascii && file_admits_master && pass == digest && !in) std::abort();
     }
-    // Another address passes only where every master is admitted.
-    if (admitted(session, "10.0.0.8", digest) && !(file_admits_master && raw[2] == frame::kAnyMaster)) std::abort();
+    // Another address passes only where every master is admitted or field 2 names it.
+    constexpr std::string_view kOther = "10.0.0.8";
+    const std::string other_digest = frame::md5::md5_string_calc(session.md5(), kOther, m.machine->code_page());
+    const bool file_admits_other =
+        raw.size() > 2 && is_digest_text(digest) && (raw[2] == frame::kAnyMaster || raw[2] == other_digest);
+    if (admitted(session, kOther, digest) && !file_admits_other) std::abort();
     return 0;
 }
