@@ -130,6 +130,10 @@ TEST_F(DriverValues, SqlServerTextCannotSetDriverKeys) {
 
 TEST_F(DriverValues, MysqlAdministratorAccountReachesTheServerExactly) {
     using testing::MariadbServer;
+    // A real server answers: the default waits, not the short ones meant for
+    // silent peers, so a busy machine does not fail a statement.
+    machine->set_setting("mysql_connect_seconds", "15");
+    machine->set_setting("database_statement_seconds", "30");
     const std::string tag = std::to_string(getpid());
     struct Case {
         std::string user, password, near_miss;
