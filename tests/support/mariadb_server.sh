@@ -35,12 +35,27 @@ stop() {
   rm -f "$state/home" "$state/ready" "$state/port" "$state/socket"
 }
 
-free_port() {
+free_port() {  # from
   local port
-  for port in $(seq 13306 13399); do
+  for port in $(seq "$1" 13399); do
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
   done
   echo "no free port for MariaDB" >&2
+  return 1
+}
+
+# Starts mariadbd on PORT; fails when it ends before it answers.
+launch() {  # home user port
+  local pid
+  setsid mariadbd --no-defaults --user="$2" --datadir="$1/data" --socket="$1/mysqld.sock" \
+    --port="$3" --bind-address=127.0.0.1,::1 --pid-file="$1/mariadbd.pid" --log-error="$1/error.log" \
+    --skip-log-bin --innodb-buffer-pool-size=16M --innodb-log-file-size=8M </dev/null >/dev/null 2>&1 9>&- &
+  pid=$!
+  for _ in $(seq 1 300); do
+    client -e "SELECT 1" >/dev/null 2>&1 && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
   return 1
 }
 
@@ -53,13 +68,13 @@ start() {
   user=$(id -un)
   mariadb-install-db --no-defaults --user="$user" --datadir="$home/data" --auth-root-authentication-method=normal \
     --skip-test-db >"$home/install.log" 2>&1 || { cat "$home/install.log" >&2; return 1; }
-  port=$(free_port)
-  setsid mariadbd --no-defaults --user="$user" --datadir="$home/data" --socket="$home/mysqld.sock" \
-    --port="$port" --bind-address=127.0.0.1,::1 --pid-file="$home/mariadbd.pid" --log-error="$home/error.log" \
-    --skip-log-bin --innodb-buffer-pool-size=16M --innodb-log-file-size=8M </dev/null >/dev/null 2>&1 9>&- &
-  for _ in $(seq 1 300); do
-    client -e "SELECT 1" >/dev/null 2>&1 && break
-    sleep 0.1
+  # A port found free may be taken by another server starting at the same
+  # moment: then the next one is tried.
+  port=13305
+  for _ in 1 2 3 4 5; do
+    port=$(free_port $((port + 1)))
+    launch "$home" "$user" "$port" && break
+    grep -q "Address already in use" "$home/error.log" || break
   done
   client -e "SELECT 1" >/dev/null || { cat "$home/error.log" >&2; return 1; }
   client <<'SQL'
