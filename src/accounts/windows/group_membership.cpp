@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "accounts/windows/account_names.h"
+#include "accounts/windows/protected_accounts.h"
 #include "accounts/windows/required.h"
 #include "base/pending_error.h"
 #include "platform/machine/system_calls.h"
@@ -23,6 +24,8 @@ Variant change_membership(CallContext& call, const Variant& ftpuser, const Varia
     const auto group_name = account_name(usergroup);
     if (!name || !group_name) return Variant(int16_t{0});
     auto& machine = call.machine();
+    // A built-in or service account is never re-grouped for a caller.
+    if (is_protected_account(machine, *name)) return Variant(int16_t{0});
     base::PendingError error;
     std::string computer_path;
     std::optional<Computer> computer;

@@ -7,6 +7,7 @@
 #include "accounts/windows/creation_note.h"
 #include "accounts/windows/hosting_mark.h"
 #include "accounts/windows/local_account.h"
+#include "accounts/windows/protected_accounts.h"
 #include "accounts/windows/required.h"
 #include "base/pending_error.h"
 #include "platform/fs/paths.h"
@@ -39,6 +40,7 @@ Variant ftppas(CallContext& call, Variant& ftpuser, Variant& password, Variant& 
     const auto group_name = account_name(usergroup);
     if (!name || !group_name) return kFailed;
     auto& machine = call.machine();
+    if (is_protected_account(machine, *name)) return kFailed;
     base::PendingError error;
     const AccountTexts texts{[&] { return full_name_text(*name); }, [&] { return creation_note(machine); }};
     auto computer = create_local_account(machine, ftpuser, base::to_text(password), texts, kHostingAccountFlags, error);
@@ -54,6 +56,7 @@ Variant ftppasdel(CallContext& call, Variant& ftpuser) {
     const auto name = account_name(ftpuser);
     if (!name) return kFailed;
     auto& machine = call.machine();
+    if (is_protected_account(machine, *name)) return kFailed;
     base::PendingError error;
     std::optional<Computer> computer;
     error.attempt([&] { computer = Computer::bind(machine, platform::winnt::local_computer_path(machine)); });
@@ -65,6 +68,8 @@ Variant ftppasedit(CallContext& call, Variant& ftpuser, Variant& password) {
     const auto name = account_name(ftpuser);
     if (!name) return kFailed;
     auto& machine = call.machine();
+    // The administrator's and guest's passwords stay the server owner's to set.
+    if (password_kept_elsewhere(machine, *name)) return kFailed;
     base::PendingError error;
     std::optional<Computer> computer;
     std::optional<User> user;

@@ -124,5 +124,30 @@ TEST_F(HostingAccount, GroupJoinAndLeave) {
     EXPECT_EQ(groups("site1"), std::vector<std::string>{"Guests"});
 }
 
+TEST_F(HostingAccount, BuiltInAndServiceAccountsAreNeverMadeDeletedRegroupedOrRepasswordedHere) {
+    const struct {
+        const char* name;
+        const char* new_password;  // ftppasedit's answer
+    } accounts[] = {
+        {"Administrator", "1"}, {"guest", "1"},         {"SUPPORT_388945a0", "0"},
+        {"iusr_web01", "0"},    {"EASYMAILSVC", "0"},
+    };
+    for (const auto& a : accounts) {
+        const auto groups_before = groups(a.name);
+        EXPECT_EQ(text_of(call("ftppas", {Variant(a.name), Variant("pw"), Variant("Administrators")})), "0") << a.name;
+        EXPECT_EQ(text_of(call("addftpgrop", {Variant(a.name), Variant("Administrators")})), "0") << a.name;
+        EXPECT_EQ(text_of(call("delftpgrop", {Variant(a.name), Variant("Administrators")})), "0") << a.name;
+        EXPECT_EQ(text_of(call("delftpgrop", {Variant(a.name), Variant("Users")})), "0") << a.name;
+        EXPECT_EQ(groups(a.name), groups_before) << a.name;
+        EXPECT_EQ(text_of(call("ftppasdel", {Variant(a.name)})), "0") << a.name;
+        EXPECT_TRUE(exists(a.name)) << a.name;
+        EXPECT_EQ(text_of(call("ftppasedit", {Variant(a.name), Variant("new-pw")})), a.new_password) << a.name;
+    }
+    // Not made either while missing: an IIS account name or a group's.
+    for (const char* name : {"IWAM_OTHER", "Administrators"})
+        EXPECT_EQ(text_of(call("ftppas", {Variant(name), Variant("pw"), Variant("Users")})), "0") << name;
+    EXPECT_FALSE(exists("IWAM_OTHER"));
+}
+
 }  // namespace
 }  // namespace vestra::accounts::windows
