@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include "accounts/windows/protected_accounts.h"
+
 #include "base/error.h"
 #include "base/number.h"
+#include "platform/fs/files.h"
 #include "platform/quota/volume_quota.h"
 #include "frame/bodies.h"
 
@@ -16,6 +19,13 @@ namespace {
 using base::Variant;
 using platform::quota::DiskQuotaControl;
 using frame::CallContext;
+
+// A built-in or service account never gets, loses or changes a quota entry for a caller.
+void refuse_protected(CallContext& call, const Variant& ftpuser) {
+    if (windows::is_protected_account(call.machine(), base::to_text(ftpuser)))
+        throw base::Error(platform::fs::errors::permission_denied,
+                          "Permission denied: " + base::to_text(ftpuser) + " is a built-in or service account");
+}
 
 // The control opened on the volume of `path`: its first three characters ("D:\").
 DiskQuotaControl open_volume(CallContext& call, const Variant& path) {
@@ -39,6 +49,7 @@ void set_limits(platform::quota::QuotaUser& user, const Variant& spacenum) {
 }  // namespace
 
 Variant disknum(CallContext& call, Variant& ftpuser, Variant& path, Variant& spacenum) {
+    refuse_protected(call, ftpuser);
     DiskQuotaControl control = open_volume(call, path);
     control.add_user(base::to_text(ftpuser));
     auto user = control.find_user(base::to_text(ftpuser));
@@ -47,6 +58,7 @@ Variant disknum(CallContext& call, Variant& ftpuser, Variant& path, Variant& spa
 }
 
 Variant disknumedit(CallContext& call, Variant& ftpuser, Variant& path, Variant& spacenum) {
+    refuse_protected(call, ftpuser);
     DiskQuotaControl control = open_volume(call, path);
     auto user = control.find_user(base::to_text(ftpuser));
     set_limits(user, spacenum);
@@ -54,6 +66,7 @@ Variant disknumedit(CallContext& call, Variant& ftpuser, Variant& path, Variant&
 }
 
 Variant disknumdel(CallContext& call, Variant& ftpuser, Variant& path) {
+    refuse_protected(call, ftpuser);
     DiskQuotaControl control = open_volume(call, path);
     control.delete_user(control.find_user(base::to_text(ftpuser)));
     return base::ok();

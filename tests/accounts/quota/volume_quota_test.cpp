@@ -63,6 +63,19 @@ TEST_F(VolumeQuotas, FailuresReachTheCallerAtTheirStep) {
     EXPECT_EQ(entries()[0].threshold, vq::kNoLimit);
 }
 
+TEST_F(VolumeQuotas, BuiltInAndServiceAccountsGetNoEntryAndKeepTheirs) {
+    vq::DiskQuotaControl control(*machine);
+    control.initialize("D:\\", true);
+    control.add_user("Administrator");  // an entry the server's owner made
+    for (const char* name : {"administrator", "Guest", "IUSR_ANY", "EasyMailSvc"}) {
+        EXPECT_EQ(error_of("disknum", {name, "D:\\web", "5"}), 70) << name;
+        EXPECT_EQ(error_of("disknumedit", {name, "D:\\web", "5"}), 70) << name;
+        EXPECT_EQ(error_of("disknumdel", {name, "D:\\web"}), 70) << name;
+    }
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0].limit, vq::kNoLimit);
+}
+
 TEST_F(VolumeQuotas, TheVolumeStateIsReadThroughWmi) {
     vq::set_volume_quota_state(*machine, 'd', 2);
     auto wmi = platform::wmi::connect(*machine, "winmgmts:{impersonationLevel=impersonate}!\\\\.\\root\\cimv2");
