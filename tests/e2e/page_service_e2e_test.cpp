@@ -61,16 +61,11 @@ TEST(PageStart, APageThatCannotMakeItsClassSaysSoAndEnds) {
         EXPECT_NE(f.err.find("vestra-machine component install"), std::string::npos) << f.err;
     }
     EXPECT_NE(unregistered.err.find("error 429: "), std::string::npos) << unregistered.err;
-    // With its class registered, a setting that is no number of workers.
-    fs::create_directories(dir / "component");
-    fs::copy_file(fs::path(VESTRA_COMPONENT_BUILD_DIR) / "vestra_c.so", dir / "component" / "vestra_c.so");
+    // A number of workers out of range is never stored.
     const std::vector<std::string> env{"VESTRA_MACHINE=" + (dir / "m").string()};
-    ASSERT_EQ(run_tool({kBin + "/vestractl", "--register", (dir / "component" / "vestra_c.so").string()}, env).status, 0);
-    ASSERT_EQ(run_tool({kBin + "/vestra-machine", "set", "page_max_workers", "0"}, env).status, 0);
-    const Finished no_workers = run_tool(listen, env);
-    EXPECT_EQ(no_workers.status, 1);
-    EXPECT_EQ(no_workers.out, "");
-    EXPECT_EQ(no_workers.err, "vestra-page: the machine setting page_max_workers is not a positive number: '0'\n");
+    const Finished no_workers = run_tool({kBin + "/vestra-machine", "set", "page_max_workers", "0"}, env);
+    EXPECT_EQ(no_workers.status, 2);
+    EXPECT_EQ(no_workers.err, "vestra-machine set: page_max_workers takes a whole number from 1 to 4096, not '0'\n");
     const Finished help = run_tool({kBin + "/vestra-page", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--quiet"), std::string::npos);

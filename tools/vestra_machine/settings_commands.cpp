@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "platform/machine/machine.h"
+#include "platform/machine/settings.h"
 #include "tools/vestra_machine/command.h"
 
 namespace vestra::tools::machine_cli {
@@ -19,6 +20,10 @@ int get(const std::vector<std::string>& args) {
 int set(const std::vector<std::string>& args) {
     if (args.size() != 2) {
         std::cerr << "usage: vestra-machine set KEY VALUE\n";
+        return 2;
+    }
+    if (const auto refused = platform::machine::refused_setting_value(args[0], args[1])) {
+        std::cerr << "vestra-machine set: " << *refused << "\n";
         return 2;
     }
     platform::machine::Machine::open_default()->set_setting(args[0], args[1]);

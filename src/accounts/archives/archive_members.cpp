@@ -64,12 +64,12 @@ bool too_large(uint64_t bytes, Variant& filesize) {
 // destination tree) are removed.
 void run(CallContext& call, const std::string& command, const std::string& written, bool whole_tree) {
     const auto exe = archiver(call);
-    const auto seconds = base::whole_number_of(Variant(call.machine().setting("archiver_wait_seconds")));
+    const auto seconds = call.machine().count_setting("archiver_wait_seconds");
     base::PendingError error;
     error.attempt([&] {
         const auto code = platform::process::run_program_bounded(
             call.machine(), exe, platform::process::quoted_argument(exe.string()) + command,
-            std::chrono::seconds(seconds.value_or(1800)));
+            std::chrono::seconds(seconds));
         if (code) return;
         const std::string folder = whole_tree ? written : written.substr(0, written.find_last_of('\\') + 1);
         fs::remove_dead_writers_files(call.machine(), folder, whole_tree);

@@ -1,7 +1,6 @@
 #include "admin/databases/steps.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "base/ascii.h"
 #include "platform/fs/paths.h"
@@ -11,13 +10,6 @@ namespace vestra::admin::databases {
 namespace {
 
 constexpr int32_t kNotSent = -1;
-
-int seconds_setting(platform::machine::Machine& machine, std::string_view key, int fallback) {
-    const std::string text = machine.setting(key);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value > 0 ? value : fallback;
-}
 
 }  // namespace
 
@@ -33,9 +25,9 @@ bool send_steps(platform::odbc::Connection* connection, const std::vector<Step>&
     return true;
 }
 
-Waits database_waits(platform::machine::Machine& machine, std::string_view connect_setting, int connect_default) {
-    return {seconds_setting(machine, connect_setting, connect_default),
-            seconds_setting(machine, "database_statement_seconds", platform::odbc::kCommandTimeout)};
+Waits database_waits(platform::machine::Machine& machine, std::string_view connect_setting) {
+    return {static_cast<int>(machine.count_setting(connect_setting)),
+            static_cast<int>(machine.count_setting("database_statement_seconds"))};
 }
 
 bool is_one_of_any_case(std::string_view name, std::initializer_list<std::string_view> names) {

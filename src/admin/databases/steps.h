@@ -28,14 +28,13 @@ struct Step {
 bool send_steps(platform::odbc::Connection* connection, const std::vector<Step>& steps, base::PendingError& error);
 
 // How long a connection attempt (handshake and login included) and one
-// statement may take: the machine's `connect_setting` and
-// "database_statement_seconds"; a setting that is no positive whole number
-// counts as `connect_default` and 30.
+// statement may take: the machine's count settings `connect_setting` and
+// "database_statement_seconds".
 struct Waits {
     int connect_seconds;
     int statement_seconds;
 };
-Waits database_waits(platform::machine::Machine& machine, std::string_view connect_setting, int connect_default);
+Waits database_waits(platform::machine::Machine& machine, std::string_view connect_setting);
 
 // Whether `name` equals one of `names`, letter case aside (ASCII).
 bool is_one_of_any_case(std::string_view name, std::initializer_list<std::string_view> names);

@@ -166,8 +166,6 @@ std::optional<std::string> fetch(std::string_view url_bytes, const Resolve& reso
     }
 }
 
-constexpr std::chrono::seconds kLongestFetchWait{24 * 60 * 60};
-
 }  // namespace
 
 std::optional<std::string> http_get(std::string_view url_bytes, std::chrono::milliseconds wait) {
@@ -180,9 +178,7 @@ std::optional<std::string> http_get(machine::Machine& machine, std::string_view 
 }
 
 std::chrono::seconds fetch_wait(machine::Machine& machine) {
-    const auto seconds = base::whole_number_of(base::Variant(machine.setting("fetch_wait_seconds")));
-    if (!seconds || *seconds < 1) return kDefaultFetchWait;
-    return std::min(std::chrono::seconds(*seconds), kLongestFetchWait);
+    return std::chrono::seconds(machine.count_setting("fetch_wait_seconds"));
 }
 
 }  // namespace vestra::platform::inet

@@ -28,8 +28,7 @@ std::optional<std::string> http_get(std::string_view url_bytes, std::chrono::mil
 // (hosts_file.h).
 std::optional<std::string> http_get(machine::Machine& machine, std::string_view url_bytes);
 
-// The machine's setting "fetch_wait_seconds": a whole number of seconds from 1 up
-// (a value above a day counts as a day); anything else counts as kDefaultFetchWait.
+// The machine's setting "fetch_wait_seconds" (a count setting: 1 to a day, else 300).
 std::chrono::seconds fetch_wait(machine::Machine& machine);
 
 }  // namespace vestra::platform::inet

@@ -83,6 +83,10 @@ const Machine::Snapshot& Machine::snapshot() const {
 
 std::string Machine::setting(std::string_view key) const { return setting_or_default(snapshot().settings, key); }
 
+int64_t Machine::count_setting(std::string_view key) const {
+    return count_setting_or_default(snapshot().settings, key);
+}
+
 void Machine::set_setting(std::string_view key, std::string_view value) { write_setting(store_, key, value); }
 
 int Machine::code_page() const {

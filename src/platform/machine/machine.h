@@ -44,6 +44,8 @@ public:
 
     // Settings: named texts of the machine (computer name, code page, ...).
     std::string setting(std::string_view key) const;
+    // A time or count setting (settings.h): in its range, else its default.
+    int64_t count_setting(std::string_view key) const;
     void set_setting(std::string_view key, std::string_view value);
 
     // The NetBIOS name (upper case, at most 15 characters).

@@ -35,9 +35,7 @@ std::filesystem::path lock_file(const Machine& machine, std::string_view key) {
 }
 
 std::chrono::milliseconds wait_of(const Machine& machine) {
-    const auto seconds = base::whole_number_of(base::Variant(machine.setting("lock_wait_seconds")));
-    if (!seconds || *seconds < 0) return std::chrono::seconds(60);
-    return std::chrono::seconds(std::min<int64_t>(*seconds, 86400));  // a day at most: no overflow below
+    return std::chrono::seconds(machine.count_setting("lock_wait_seconds"));
 }
 
 bool same_file(int fd, const std::filesystem::path& file) {

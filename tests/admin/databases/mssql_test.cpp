@@ -151,7 +151,7 @@ TEST_F(MssqlServer, UnreachableServerFailsWithinTheTimeOut) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<Variant> args{"u", "p", "10", "D:\\data", "shop", "sa", "secret", "127.0.0.1", "1", ""};
     EXPECT_EQ(testing::text_of(call("creatmssql", args)), "-195023");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kConnectionTimeout));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/machine/clock.h"
 #include "platform/machine/fault_rules.h"
+#include "platform/machine/settings.h"
 #include "platform/machine/system_calls.h"
 #include "support/child.h"
 #include "support/temp_machine.h"
@@ -33,6 +34,30 @@ TEST_F(MachineTest, DrivesAreFoldersWithAGeometry) {
     EXPECT_EQ(machine->drive_geometry('d'), (DriveGeometry{4096, 2}));
     for (const char* bad : {"D:", "D:\\x", "Q:\\", "", "\\\\s\\"})
         EXPECT_THROW(get_disk_free_space(*machine, bad), base::Error) << bad;
+}
+
+TEST_F(MachineTest, CountSettingsReadByOneRule) {
+    struct Case {
+        const char* key;
+        const char* value;
+        int64_t read;
+    };
+    for (const Case& c : {Case{"lock_wait_seconds", nullptr, 60}, Case{"lock_wait_seconds", "0", 0},
+                          Case{"lock_wait_seconds", "-1", 60}, Case{"lock_wait_seconds", "86400", 86400},
+                          Case{"lock_wait_seconds", "86401", 60}, Case{"archiver_wait_seconds", "-1", 1800},
+                          Case{"archiver_wait_seconds", "0", 1800}, Case{"archiver_wait_seconds", " 7 ", 7},
+                          Case{"archiver_wait_seconds", "+7", 7}, Case{"fetch_wait_seconds", "1.5", 300},
+                          Case{"fetch_wait_seconds", "9e9", 300}, Case{"page_max_workers", "4097", 64},
+                          Case{"forward_wait_seconds", nullptr, 3600}, Case{"page_head_seconds", "abc", 30},
+                          Case{"database_statement_seconds", "99999999999999999999", 30}}) {
+        if (c.value) machine->set_setting(c.key, c.value);
+        EXPECT_EQ(machine->count_setting(c.key), c.read) << c.key << " = " << (c.value ? c.value : "(none)");
+    }
+    EXPECT_EQ(refused_setting_value("lock_wait_seconds", "0"), std::nullopt);
+    EXPECT_EQ(refused_setting_value("computer_name", "-1"), std::nullopt);
+    EXPECT_EQ(refused_setting_value("archiver_wait_seconds", "-1"),
+              "archiver_wait_seconds takes a whole number from 1 to 86400, not '-1'");
+    EXPECT_THROW(machine->count_setting("computer_name"), std::logic_error);
 }
 
 TEST_F(MachineTest, FiguresFollowTheirSettingsElseLinux) {

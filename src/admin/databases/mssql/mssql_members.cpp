@@ -32,7 +32,7 @@ Variant run(CallContext& call, const ServerArgs& server, const std::vector<Step>
     std::optional<std::string> text;
     error.attempt([&] { text = connection_text(call.machine(), server); });
     if (!text) return base::code(kFailed);
-    const Waits waits = database_waits(call.machine(), "sqlserver_connect_seconds", kConnectionTimeout);
+    const Waits waits = database_waits(call.machine(), "sqlserver_connect_seconds");
     std::unique_ptr<platform::odbc::Connection> connection;
     error.attempt([&] {
         connection = platform::odbc::open(call.machine(), *text, waits.connect_seconds, waits.statement_seconds);

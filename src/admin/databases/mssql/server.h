@@ -27,8 +27,4 @@ std::string server_text(platform::machine::Machine& machine, const ServerArgs& s
 std::optional<std::string> connection_text(platform::machine::Machine& machine, const ServerArgs& server);
 
 inline constexpr const char* kTdsVersion = "7.4";
-// The connection attempt's default bound, handshake included (machine setting
-// "sqlserver_connect_seconds").
-inline constexpr int kConnectionTimeout = 60;
-
 }  // namespace vestra::admin::databases::mssql

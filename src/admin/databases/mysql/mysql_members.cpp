@@ -73,7 +73,7 @@ bool has_privileged_row(Connection& connection, const std::string& ftpuser) {
 std::optional<std::unique_ptr<Connection>> connect(CallContext& call, const Variant& mysqluser,
                                                    const Variant& mysqlpassword, const Variant& sqlservername,
                                                    const Variant& port, base::PendingError& error) {
-    const Waits waits = database_waits(call.machine(), "mysql_connect_seconds", kConnectTimeout);
+    const Waits waits = database_waits(call.machine(), "mysql_connect_seconds");
     const auto source = data_source(mysqluser, mysqlpassword, sqlservername, port, waits);
     if (!source) return std::nullopt;
     std::unique_ptr<Connection> connection;

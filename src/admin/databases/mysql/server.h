@@ -20,9 +20,6 @@ std::optional<platform::odbc::DataSource> data_source(const base::Variant& mysql
                                                       const base::Variant& sqlservername, const base::Variant& port,
                                                       const Waits& waits);
 
-// The connection attempt's default bound (machine setting "mysql_connect_seconds").
-inline constexpr int kConnectTimeout = 15;
-
 // "%" for `lor` 2, else "Localhost".
 std::string account_host(const base::Variant& lor);
 
