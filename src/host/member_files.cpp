@@ -5,6 +5,7 @@
 #include "frame/bodies.h"
 #include "frame/result_codes.h"
 #include "host/member_table.h"
+#include "host/parameter_meanings.h"
 
 namespace vestra::host {
 namespace {
@@ -39,11 +40,13 @@ std::string members_markdown() {
         "# Members of class host\n"
         "\n"
         "Every member of both builds in type-library order: its own parameters in order,\n"
-        "the result codes it answers with, and the file of its body. An operation (frame:\n"
-        "yes) takes the frame arguments after its own: `bkwebip bkpass webfiletype bkport`\n"
-        "on the master (`bkwebip` empty or left off: it runs on the master itself),\n"
-        "`serverip serverpass` on a controlled server, where the access check may answer\n"
-        "instead:\n\n";
+        "the result codes it answers with, and the file of its body; below the table, what\n"
+        "each parameter is and the values it takes. An operation (frame: yes) takes the\n"
+        "frame arguments after its own:\n\n";
+    for (const FrameArgument& argument : frame_arguments())
+        text += "- `" + std::string(argument.name) + "` (" + std::string(builds_text(argument.build)) + "): " +
+                std::string(argument.text) + "\n";
+    text += "\nOn a controlled server the access check may answer instead:\n\n";
     for (const frame::ResultCode& code : frame::kAccessCheckCodes)
         text += "- " + std::to_string(code.value) + " " + std::string(code.meaning) + "\n";
     text +=
@@ -51,7 +54,8 @@ std::string members_markdown() {
         "one answers the controlled server's result as text.\n"
         "`vestractl --help MEMBER` prints the same for one member.\n"
         "Generated: `build/bin/vestractl --members-md > docs/MEMBERS.md` (a test fails\n"
-        "when this list and the registered bodies differ).\n"
+        "when this list differs from the member table, the meanings or the registered\n"
+        "bodies).\n"
         "\n"
         "| Member | Builds | Frame | Parameters | Result codes | File |\n"
         "|---|---|---|---|---|---|\n";
@@ -63,6 +67,14 @@ std::string members_markdown() {
                 (member.framed == Framed::yes ? "yes" : "no") + " | " + params + " | " +
                 results_text(member.name, "; ") + " | " +
                 (body ? std::string(body->file) : std::string("no body yet")) + " |\n";
+    }
+    text += "\n## Parameters\n\nWhat each parameter is and the values it takes, member by member (those\nwithout parameters left out).\n";
+    for (const Member& member : host_member_table()) {
+        if (member.params.empty()) continue;
+        text += "\n### " + std::string(member.name) +
+                (member.only == Only::both ? "" : " (" + std::string(builds_text(member.only)) + ")") + "\n\n";
+        for (const std::string_view param : member.params)
+            text += "- `" + std::string(param) + "`: " + std::string(parameter_meaning(member.name, param)) + "\n";
     }
     return text;
 }

@@ -16,7 +16,8 @@ bool is_member(std::string_view name);
 std::string results_text(std::string_view member, std::string_view between);
 
 // docs/MEMBERS.md: every member of both builds in type-library order with its
-// parameters, result codes and file.
+// parameters, result codes and file, then a line for each parameter saying what
+// it is, and the frame arguments with theirs.
 std::string members_markdown();
 
 }  // namespace vestra::host

@@ -1,6 +1,6 @@
 // Build step: writes the C++ source of the member-file table that vestractl
-// answers --where and --members-md from, taken from the bodies' own
-// registrations, so that vestractl itself links no body.
+// answers --help, --where and --members-md from, taken from the bodies' own
+// registrations and the parameters' meanings, so that vestractl itself links no body.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -9,6 +9,7 @@
 #include "frame/bodies.h"
 #include "host/member_files.h"
 #include "host/member_table.h"
+#include "host/parameter_meanings.h"
 
 namespace {
 
@@ -44,15 +45,27 @@ int main(int argc, char** argv) {
            "    static constexpr MemberFile files[] = {\n";
     for (const host::Member& member : host::host_member_table()) {
         const frame::Body* body = frame::find_body(member.name);
-        std::string params;
-        for (const std::string_view param : member.params) params += (params.empty() ? "" : " ") + std::string(param);
+        std::string params, meanings;
+        for (const std::string_view param : member.params) {
+            params += (params.empty() ? "" : " ") + std::string(param);
+            meanings += (meanings.empty() ? "" : "\n") + std::string(host::parameter_meaning(member.name, param));
+        }
         out << "        {" << literal(member.name) << ", " << literal(body ? body->file : "") << ", "
             << literal(host::builds_text(member.only)) << ", "
             << (member.framed == host::Framed::yes ? "true" : "false") << ", " << literal(params) << ", "
-            << literal(host::results_text(member.name, "\n")) << "},\n";
+            << literal(meanings) << ", " << literal(host::results_text(member.name, "\n")) << "},\n";
     }
     out << "    };\n"
            "    return files;\n"
+           "}\n"
+           "\n"
+           "std::span<const FrameArgument> frame_arguments() {\n"
+           "    static constexpr FrameArgument arguments[] = {\n";
+    for (const host::FrameArgument& argument : host::frame_arguments())
+        out << "        {" << literal(host::builds_text(argument.build)) << ", " << literal(argument.name) << ", "
+            << literal(argument.text) << "},\n";
+    out << "    };\n"
+           "    return arguments;\n"
            "}\n"
            "\n"
            "std::span<const std::string_view> members_markdown_lines() {\n"

@@ -38,11 +38,13 @@ const char* kUsage =
     "  --register    call the module's DllRegisterServer (as regsvr32 does)\n"
     "  --unregister  call the module's DllUnregisterServer\n"
     "  --help        print how to call a member of class host (any case): its parameters in\n"
-    "                order in each build, its results and the file of its body;\n"
+    "                order in each build, what each parameter and frame argument is and the\n"
+    "                values it takes, its results and the file of its body;\n"
     "                docs/MEMBERS.md lists every member so\n"
     "  --where       print the file that holds the body of a member of class host (any case);\n"
     "                exit status 1 when there is no such member or it has no body yet\n"
-    "  --members-md  print docs/MEMBERS.md: every member of both builds with its file\n";
+    "  --members-md  print docs/MEMBERS.md: every member of both builds with its file and\n"
+    "                the meaning of each parameter\n";
 
 // Standard output and error through stdio: iostreams would cost every run their
 // start-up, and this program is started once per call.

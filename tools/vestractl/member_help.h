@@ -5,7 +5,8 @@
 
 namespace vestra::tools::ctl {
 
-// The call lines of each build, the member's results and the file of its body;
+// The call lines of each build, a line for each parameter and frame argument
+// saying what it is, the member's results and the file of its body;
 // nothing when there is no member of that name (any case).
 std::string member_help(std::string_view name);
 
