@@ -7,8 +7,8 @@ namespace {
 
 // Shared by the site-creating operations and the FTP space operations.
 constexpr std::string_view kServerKind =
-    "FTP server kind: 0 IIS FTP (ftpid), 1 servupath\\ServUdaemon.ini, 2 servupath\\Users\\<sdomain>, "
-    "3 servupath\\Accounts\\<sdomain>\\users; other: no FTP account";
+    "FTP server kind: 0 IIS FTP (ftpid), 1 `servupath\\ServUdaemon.ini`, 2 `servupath\\Users\\<sdomain>`, "
+    "3 `servupath\\Accounts\\<sdomain>\\users`; other: no FTP account";
 
 std::vector<SharedMeaning> build_shared() {
     return {
@@ -16,7 +16,7 @@ std::vector<SharedMeaning> build_shared() {
         {"ftpid", "number of an existing IIS FTP site that holds the account's FTP folder (servuftpnum 0)"},
         {"ftpuser", "site account: one name for the Windows account, home folder and FTP account"},
         {"password", "password of the site account"},
-        {"path", "base folder that holds the home folders; the home folder is path\\ftpuser"},
+        {"path", "base folder that holds the home folders; the home folder is `path\\ftpuser`"},
         {"idip", "IP address of the binding, joined as given; empty: any address of the server"},
         {"webport", "TCP port of the binding; empty: 80"},
         {"hostdomain", "hosting domain: the site answers to ftpuser.hostdomain (letters, digits, \"-\", \".\")"},
@@ -32,8 +32,7 @@ std::vector<SharedMeaning> build_shared() {
         {"cpucs", "CPU action of the pool at its limit (IIS's CPUAction): 0 or 1; other: left as it is"},
         {"log", "IIS logging: 1 on, 0 off; other: unchanged"},
         {"servuftpnum", kServerKind},
-        {"servupath", "folder of the FTP server program (kinds 1-3), without a trailing \"\\\""},
-        {"servpath", "folder of the FTP server program, without a trailing \"\\\""},
+        {"servupath", "folder of the FTP server program (kinds 1-3), without a trailing `\"\\\"`"},
         {"sdomain", "domain folder name of the FTP server (kinds 2 and 3): one folder name, not \".\" or \"..\""},
         {"csnum", "rights level of the account's entry: 1 read, 2 read and write, 3 read, write and delete, 4 modify"},
         {"numid", "account number of the archive record (kind 2): decimal digits"},
@@ -49,7 +48,7 @@ std::vector<SharedMeaning> build_shared() {
          "other or empty: network service"},
         {"num", "1 start, 0 stop"},
         {"spnum", "quota limit in MB; not a number: no command is run"},
-        {"tph", "\"*\" puts the quota on path\\*; other, usually empty: on path\\."},
+        {"tph", "`\"*\"` puts the quota on `path\\*`; other, usually empty: on `path\\.`"},
         {"ynipprot", "empty or 1: host names only; other: whole bindings (address:port:host name)"},
         {"folder", "relative path of a folder below the site root; empty: the site root"},
         {"files", "relative path of a file below the site root"},
@@ -66,7 +65,7 @@ std::vector<SharedMeaning> build_shared() {
         {"mysqluser", "MySQL administrator account to connect with"},
         {"mysqlpassword", "password of that account"},
         {"lor", "host of the customer's account: 2 any host (\"%\"); empty or other number: Localhost"},
-        {"datapath", "MySQL data folder, without a trailing \"\\\"; the database's folder is datapath\\dbname"},
+        {"datapath", "MySQL data folder, without a trailing `\"\\\"`; the database's folder is `datapath\\dbname`"},
         {"newpassword", "the new password"},
         {"mailifid", "site number of the webmail site, whose vestrahostmail folder gets the mail script"},
         {"username", "local Windows account name"},
@@ -79,7 +78,7 @@ std::vector<SharedMeaning> build_shared() {
 std::vector<OwnMeaning> build_own() {
     return {
         // Server figures and MD5.
-        {{"Drive_change_num"}, "path", "any path on the drive; its first three characters (for example D:\\) name it"},
+        {{"Drive_change_num"}, "path", "any path on the drive; its first three characters (for example `D:\\`) name it"},
         {{"Md5_String_Calc"}, "SourceString", "text whose bytes in the ANSI code page are digested"},
         {{"Md5_File_Calc"}, "InFile", "full path of the file to digest"},
         {{"MD5Update"}, "InputLen", "how many bytes of InputBuffer to feed, from the first"},
@@ -104,11 +103,11 @@ std::vector<OwnMeaning> build_own() {
          "folder of the FTP server that holds ServUdaemon.ini (the file must exist)"},
         {{"kstwoservu", "deltwoservu", "edittwoservpass", "edittwoservspnum"},
          "servpath",
-         "folder of the FTP server; account files lie in servpath\\Users\\<sdomain> (made when missing)"},
+         "folder of the FTP server; account files lie in `servpath\\Users\\<sdomain>` (made when missing)"},
         {{"genekstwoservu", "genedeltwoservu", "geneedittwoservpass", "geneedittwoservspnum"},
          "servpath",
-         "folder of the FTP server; account files lie in servpath\\Accounts\\<sdomain>\\users (made when missing)"},
-        {{"ksservu", "kstwoservu", "genekstwoservu"}, "path", "base folder of the home folder path\\ftpuser; no \"|\" (kind 3: no \",\" either)"},
+         "folder of the FTP server; account files lie in `servpath\\Accounts\\<sdomain>\\users` (made when missing)"},
+        {{"ksservu", "kstwoservu", "genekstwoservu"}, "path", "base folder of the home folder `path\\ftpuser`; no \"|\" (kind 3: no \",\" either)"},
         {{"ksservu", "kstwoservu", "genekstwoservu", "edittwoservspnum", "editservspnum", "geneedittwoservspnum"},
          "spacenum",
          "space of the FTP account in MB"},
@@ -117,8 +116,8 @@ std::vector<OwnMeaning> build_own() {
          "password of the FTP account"},
 
         // Home folders, Windows accounts and quotas.
-        {{"foldercreat"}, "ifid", "site number, for the log folder logfiles\\W3SVC<ifid>"},
-        {{"foldercreat", "ftpfoldercreat"}, "ftpuser", "account whose home folder path\\ftpuser is made"},
+        {{"foldercreat"}, "ifid", "site number, for the log folder `logfiles\\W3SVC<ifid>`"},
+        {{"foldercreat", "ftpfoldercreat"}, "ftpuser", "account whose home folder `path\\ftpuser` is made"},
         {{"delTree"}, "CurrPath", "full path of the folder to delete with everything in it"},
         {{"delTreefile"}, "CurrPath", "full path of the folder whose own files are deleted (sub-folders stay)"},
         {{"ftppas", "ftppasedit", "ftppasdel", "addftpgrop", "delftpgrop"},
@@ -132,7 +131,7 @@ std::vector<OwnMeaning> build_own() {
         {{"disknum", "disknumdel", "disknumedit"}, "path", "any path on the drive whose volume quota is set"},
         {{"disknum", "disknumedit"}, "spacenum", "quota limit and warning level in MB"},
         {{"vestraiisCacls"}, "path", "folder that gets the entry"},
-        {{"iisCacls"}, "path", "base folder: the entry goes on the home folder path\\ftpuser"},
+        {{"iisCacls"}, "path", "base folder: the entry goes on the home folder `path\\ftpuser`"},
         {{"vestraiisCacls", "iisCacls", "setiiscacls"}, "ftpuser", "account or group granted (for example Everyone)"},
         {{"vestraiisCacls", "iisCacls"}, "domain", "domain of the account, or the computer name for a local one"},
         {{"setiiscacls"}, "path", "folder that gets an inherited allow entry (the account looked up on this computer)"},
@@ -143,7 +142,7 @@ std::vector<OwnMeaning> build_own() {
         {{"GetSubFolders"}, "strFolderName", "folder whose sub-folders' used space is counted, in bytes"},
         {{"addquota", "editquota", "delquota"}, "path", "folder of the directory quota"},
         {{"ftpcreat", "ftpdel"}, "ftpuser", "FTP folder name, the account whose home folder it shows"},
-        {{"ftpcreat"}, "path", "base folder; the FTP folder points at path\\ftpuser"},
+        {{"ftpcreat"}, "path", "base folder; the FTP folder points at `path\\ftpuser`"},
 
         // Sites.
         {{"createsite"}, "ifid", "wanted site number: the first free number from it up is used and written back"},
@@ -161,7 +160,7 @@ std::vector<OwnMeaning> build_own() {
         {{"iisreboot"}, "num", "1 restart IIS, 0 restart the server; other: nothing started"},
         {{"creatsitepath"}, "path", "full path of the folder to make (its parent must exist)"},
         {{"delsitepath"}, "path", "full path of the folder to delete with everything in it"},
-        {{"dellogfile"}, "path", "base folder of the site's home folder; deletes the files of path\\<account>\\logfiles\\W3SVC<ifid>"},
+        {{"dellogfile"}, "path", "base folder of the site's home folder; deletes the files of `path\\<account>\\logfiles\\W3SVC<ifid>`"},
         {{"AddDomain"}, "domain", "host name to bind (letters, digits, \"-\", \".\")"},
         {{"deldomain"}, "domain", "host name whose bindings are removed"},
         {{"addfoldedomain"}, "folder", "existing sub-folder below the site root that the host name serves"},
@@ -170,7 +169,7 @@ std::vector<OwnMeaning> build_own() {
         {{"delfoldedomain"}, "domain", "host name whose mapping and bindings are removed"},
         {{"delfoldealldomain"}, "ifid", "site number whose sub-domain mappings are all removed"},
         {{"iisapp", "netstate"}, "iissapp", "name of the application pool for the site or folder"},
-        {{"netstate"}, "netver", "framework folder name below windir\\Microsoft.NET\\Framework (for example v2.0.50727)"},
+        {{"netstate"}, "netver", "framework folder name below `windir\\Microsoft.NET\\Framework` (for example `v2.0.50727`)"},
         {{"setaegis"}, "siteaegis", "script-map entries, each ended by \"|\" (\"extension,path,flags,verbs|\"); no \"|\": none"},
         {{"hostipsec"}, "IP", "addresses of the list, each ended by \"|\"; no \"|\": the whole text is one address"},
         {{"hostipsec"}, "secnum", "1 admit all but the deny list IP, 0 refuse all but the grant list IP; other: unchanged"},
@@ -198,7 +197,7 @@ std::vector<OwnMeaning> build_own() {
          "ftpuser",
          "account: Windows account, home folder and FTP account (letters, digits, \"-\")"},
         {{"ftpusespace"}, "path", "base folder; with an empty ftpuser the folder measured"},
-        {{"ftpusespace"}, "ftpuser", "account whose home folder path\\ftpuser is measured; empty: path itself"},
+        {{"ftpusespace"}, "ftpuser", "account whose home folder `path\\ftpuser` is measured; empty: path itself"},
         {{"editftppass", "editftpspace"}, "ftpuser", "FTP account name"},
         {{"editftppass"}, "password", "new password of the FTP account (and of the Windows account)"},
         {{"setspace"}, "spacenum", "new space of the site's account in MB"},
@@ -207,20 +206,20 @@ std::vector<OwnMeaning> build_own() {
         // Site files.
         {{"listsitefiles"}, "folder", "folder below the site root whose files are listed; empty: the root"},
         {{"liststiefolder"}, "folder", "folder below the site root whose sub-folders are listed; empty: the root"},
-        {{"sitecreatefolder"}, "folder", "new folder below the site root; none of :*?<>|"},
-        {{"sitecreatefiles"}, "files", "new empty text file below the site root; none of :*?<>|"},
+        {{"sitecreatefolder"}, "folder", "new folder below the site root; none of `:*?<>|`"},
+        {{"sitecreatefiles"}, "files", "new empty text file below the site root; none of `:*?<>|`"},
         {{"sitedelfiles"}, "files", "files below the site root, each ended by \"|\"; missing ones are skipped"},
         {{"sitefileslist"}, "files", "text file below the site root to read"},
         {{"sitefilesedit"}, "files", "existing text file below the site root to overwrite"},
         {{"sitefilesedit"}, "note", "new text of the file; empty: one blank"},
         {{"sitecopyfolder", "sitemovefolder"},
          "mbfolder",
-         "target path below the site root, none of :*?<>|; ending in \"\\\": into that existing folder"},
+         "target path below the site root, none of `:*?<>|`; ending in `\"\\\"`: into that existing folder"},
         {{"sitecopyfiles", "sitemovefiles"},
          "mbfiles",
-         "target path below the site root, none of :*?<>|; ending in \"\\\": into that existing folder"},
+         "target path below the site root, none of `:*?<>|`; ending in `\"\\\"`: into that existing folder"},
         {{"sitetositecopy", "sitetositemove"}, "folder", "folder below the root of site ifid"},
-        {{"sitetositecopy", "sitetositemove"}, "mbfolder", "target below the root of site mbifid; ending in \"\\\": into that folder"},
+        {{"sitetositecopy", "sitetositemove"}, "mbfolder", "target below the root of site mbifid; ending in `\"\\\"`: into that folder"},
         {{"filexrar"}, "Filepath", "folder below the site root to unpack into; empty: the site root"},
         {{"filearar"}, "Filepath", "existing folder below the site root to pack"},
         {{"filexrar"}, "filesize", "the archive must be smaller than this many MB; 0: no limit"},
@@ -231,8 +230,8 @@ std::vector<OwnMeaning> build_own() {
          "ftpuser",
          "customer's SQL Server login (and database user); not sa or sauser"},
         {{"creatmssql", "hhmssql"}, "password", "password of the customer's login"},
-        {{"creatmssql"}, "path", "folder for the files dbname_Data.MDF and dbname_Log.LDF, without a trailing \"\\\""},
-        {{"hhmssql"}, "path", "folder that holds dbname_Data.MDF and dbname_Log.LDF, without a trailing \"\\\""},
+        {{"creatmssql"}, "path", "folder for the files `dbname_Data.MDF` and `dbname_Log.LDF`, without a trailing `\"\\\"`"},
+        {{"hhmssql"}, "path", "folder that holds `dbname_Data.MDF` and `dbname_Log.LDF`, without a trailing `\"\\\"`"},
         {{"creatmssql", "hhmssql", "setsqlspnum"}, "spnum", "size cap of the data and of the log file in MB, a whole number"},
         {{"setmssqlpwd"}, "oldpassword", "current password of the login"},
         {{"mssqlstate"}, "stnum", "0 takes the database offline; other: online"},
@@ -241,8 +240,8 @@ std::vector<OwnMeaning> build_own() {
         {{"mysqlcreate", "mysqldel"},
          "dbname",
          "MySQL database: one folder name; not mysql, information_schema, performance_schema or sys"},
-        {{"mysqlspnum"}, "dbname", "MySQL database: one folder name, its folder datapath\\dbname"},
-        {{"mysqlcreate", "mysqlspnum"}, "spnum", "directory quota of datapath\\dbname in MB"},
+        {{"mysqlspnum"}, "dbname", "MySQL database: one folder name, its folder `datapath\\dbname`"},
+        {{"mysqlcreate", "mysqlspnum"}, "spnum", "directory quota of `datapath\\dbname` in MB"},
         {{"mysqlcreate", "mysqldel", "mysqlpass"}, "sqlservername", "host name or address of the MySQL server; empty: localhost"},
         {{"mysqlcreate", "mysqldel", "mysqlpass"}, "port", "TCP port of the MySQL server; empty: 3306"},
 
@@ -307,6 +306,13 @@ std::string_view parameter_meaning(std::string_view member, std::string_view par
     for (const SharedMeaning& shared : shared_meanings())
         if (shared.param == param) return shared.text;
     return {};
+}
+
+std::string plain_text(std::string_view line) {
+    std::string text;
+    for (const char c : line)
+        if (c != '`') text += c;
+    return text;
 }
 
 }  // namespace vestra::host

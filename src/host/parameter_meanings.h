@@ -1,7 +1,9 @@
 #pragma once
 // What each parameter of a member of class `host` is and which values it takes,
 // one short line each: the text that vestractl --help MEMBER and docs/MEMBERS.md
-// show beside the member table's names.
+// show beside the member table's names. Lines are Markdown: paths and other
+// literal texts stand between backticks, so that "\" and "<" show as written.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,5 +39,8 @@ const std::vector<FrameArgument>& frame_arguments();
 // The line of `param` as `member` uses it (exact names): its own line, else the
 // shared one; empty when neither is declared.
 std::string_view parameter_meaning(std::string_view member, std::string_view param);
+
+// A line as plain text, for a terminal: the backticks left out.
+std::string plain_text(std::string_view line);
 
 }  // namespace vestra::host

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "frame/bodies.h"
 #include "frame/result_codes.h"
-#include "host/member_table.h"
 #include "host/member_files.h"
+#include "host/member_table.h"
+#include "host/parameter_meanings.h"
 #include "support/child.h"
 
 namespace vestra::host {
@@ -119,6 +122,42 @@ TEST(MemberFiles, VestractlHelpShowsHowEachBuildCallsAMember) {
     const testing::Finished none = testing::run_tool({VESTRA_BIN_DIR "/vestractl", "--help", "nosuchmember"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
+}
+
+
+// The text after "  NAME" and its padding on the help's line for NAME, or
+// nullopt when no line names it.
+std::optional<std::string> help_line(const std::string& help, std::string_view name) {
+    const std::string start = "\n  " + std::string(name) + " ";
+    const size_t at = help.find(start);
+    if (at == std::string::npos) return std::nullopt;
+    const size_t text = help.find_first_not_of(' ', at + start.size());
+    return help.substr(text, help.find('\n', text) - text);
+}
+
+// Every parameter of every member, and each operation's frame arguments, on
+// a line of its own with what it is.
+TEST(MemberFiles, VestractlHelpGivesEachParameterItsMeaning) {
+    std::set<std::string_view> asked;
+    for (const Member& member : host_member_table()) {
+        if (!asked.insert(member.name).second) continue;  // hostval: both forms in one help
+        const testing::Finished help = testing::run_tool({VESTRA_BIN_DIR "/vestractl", "--help", std::string(member.name)});
+        ASSERT_EQ(help.status, 0) << member.name << help.err;
+        for (const Member& form : host_member_table()) {
+            if (form.name != member.name) continue;
+            for (const std::string_view param : form.params)
+                EXPECT_EQ(help_line(help.out, param), plain_text(parameter_meaning(form.name, param)))
+                    << member.name << " " << param << "\n" << help.out;
+        }
+        EXPECT_EQ(help.out.find("parameters:\n") != std::string::npos, !member.params.empty()) << help.out;
+        EXPECT_EQ(help.out.find("frame arguments:\n") != std::string::npos, member.framed == Framed::yes) << help.out;
+        if (member.framed == Framed::no) continue;
+        for (const FrameArgument& argument : frame_arguments()) {
+            const std::string label =
+                std::string(argument.name) + (argument.build == Only::master ? " (vestra_m)" : " (vestra_c)");
+            EXPECT_EQ(help_line(help.out, label), plain_text(argument.text)) << member.name << " " << label;
+        }
+    }
 }
 
 }  // namespace

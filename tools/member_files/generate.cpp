@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         std::string params, meanings;
         for (const std::string_view param : member.params) {
             params += (params.empty() ? "" : " ") + std::string(param);
-            meanings += (meanings.empty() ? "" : "\n") + std::string(host::parameter_meaning(member.name, param));
+            meanings += (meanings.empty() ? "" : "\n") + host::plain_text(host::parameter_meaning(member.name, param));
         }
         out << "        {" << literal(member.name) << ", " << literal(body ? body->file : "") << ", "
             << literal(host::builds_text(member.only)) << ", "
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
            "    static constexpr FrameArgument arguments[] = {\n";
     for (const host::FrameArgument& argument : host::frame_arguments())
         out << "        {" << literal(host::builds_text(argument.build)) << ", " << literal(argument.name) << ", "
-            << literal(argument.text) << "},\n";
+            << literal(host::plain_text(argument.text)) << "},\n";
     out << "    };\n"
            "    return arguments;\n"
            "}\n"
