@@ -5,11 +5,6 @@
 namespace vestra::host {
 namespace {
 
-// Shared by the site-creating operations and the FTP space operations.
-constexpr std::string_view kServerKind =
-    "FTP server kind: 0 IIS FTP (ftpid), 1 `servupath\\ServUdaemon.ini`, 2 `servupath\\Users\\<sdomain>`, "
-    "3 `servupath\\Accounts\\<sdomain>\\users`; other: no FTP account";
-
 std::vector<SharedMeaning> build_shared() {
     return {
         {"ifid", "site number (IIS web site id)"},
@@ -31,7 +26,9 @@ std::vector<SharedMeaning> build_shared() {
         {"cputime", "CPU reset interval of the pool (IIS's CPUResetInterval, minutes); not a number: left as it is"},
         {"cpucs", "CPU action of the pool at its limit (IIS's CPUAction): 0 or 1; other: left as it is"},
         {"log", "IIS logging: 1 on, 0 off; other: unchanged"},
-        {"servuftpnum", kServerKind},
+        {"servuftpnum",
+         "FTP server kind: 0 IIS FTP (ftpid), 1 `servupath\\ServUdaemon.ini`, 2 `servupath\\Users\\<sdomain>`, "
+         "3 `servupath\\Accounts\\<sdomain>\\users`; other: none"},
         {"servupath", "folder of the FTP server program (kinds 1-3), without a trailing `\"\\\"`"},
         {"sdomain", "domain folder name of the FTP server (kinds 2 and 3): one folder name, not \".\" or \"..\""},
         {"csnum", "rights level of the account's entry: 1 read, 2 read and write, 3 read, write and delete, 4 modify"},
@@ -154,7 +151,8 @@ std::vector<OwnMeaning> build_own() {
         {{"createsite"}, "maxnum", "bandwidth limit of the site in KB per second; 0: not set (the IIS default stays)"},
         {{"createsite"}, "domain", "further domain, bound with and without \"www.\" (letters, digits, \"-\", \".\"); empty: none"},
         {{"createsite", "hostresumption"}, "usergroup", "existing local Windows group that the site account joins"},
-        {{"deletesite", "edituserpass"}, "iissapp", "the site's pool choice as at creation: 1-4 delete or renew the pool named after the account"},
+        {{"deletesite"}, "iissapp", "the site's pool choice at creation: 1-4 delete the pool named after the account; other: none"},
+        {{"edituserpass"}, "iissapp", "the site's pool choice at creation: 4 gives its pool the new password; other: no pool changed"},
         {{"edituserpass"}, "password", "new password of the site account (anonymous user, Windows account, FTP, pool of kind 4)"},
         {{"iisstate"}, "state", "1 start, 0 stop; other: nothing done"},
         {{"iisreboot"}, "num", "1 restart IIS, 0 restart the server; other: nothing started"},
@@ -199,13 +197,15 @@ std::vector<OwnMeaning> build_own() {
         {{"ftpusespace"}, "path", "base folder; with an empty ftpuser the folder measured"},
         {{"ftpusespace"}, "ftpuser", "account whose home folder `path\\ftpuser` is measured; empty: path itself"},
         {{"editftppass", "editftpspace"}, "ftpuser", "FTP account name"},
-        {{"editftppass"}, "password", "new password of the FTP account (and of the Windows account)"},
+        {{"editftppass"}, "password", "new password: of the Windows account for kind 0, of the store's account for 1-3"},
+        {{"ftpspacecreat", "ftpresumption"}, "password", "password of the account (Windows account and FTP account)"},
         {{"setspace"}, "spacenum", "new space of the site's account in MB"},
         {{"editftpspace"}, "spacenum", "new space of the account in MB"},
 
         // Site files.
         {{"listsitefiles"}, "folder", "folder below the site root whose files are listed; empty: the root"},
         {{"liststiefolder"}, "folder", "folder below the site root whose sub-folders are listed; empty: the root"},
+        {{"sitedelfolder"}, "folder", "folder below the site root to delete with its content; empty: the site root itself"},
         {{"sitecreatefolder"}, "folder", "new folder below the site root; none of `:*?<>|`"},
         {{"sitecreatefiles"}, "files", "new empty text file below the site root; none of `:*?<>|`"},
         {{"sitedelfiles"}, "files", "files below the site root, each ended by \"|\"; missing ones are skipped"},
@@ -247,7 +247,8 @@ std::vector<OwnMeaning> build_own() {
 
         // Mail.
         {{"addmailuser", "delmailuser", "editdomain", "edituser"}, "username", "mail account name as the mail server knows it"},
-        {{"addmailuser", "edituser"}, "password", "mailbox password; empty (edituser): unchanged"},
+        {{"addmailuser"}, "password", "mailbox password"},
+        {{"edituser"}, "password", "new mailbox password; empty: unchanged"},
         {{"addmailuser", "delmailuser", "editdomain"}, "domain", "mail domain of the account"},
         {{"editdomain"}, "newdomain", "mail domain to move the account to"},
         {{"edituser"}, "mailsize", "mailbox size (the mail server gets 1000 times it); empty or not a number: unchanged"},
