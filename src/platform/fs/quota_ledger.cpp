@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -29,8 +33,31 @@ bool lies_in(const stdfs::path& path, const stdfs::path& folder) {
     return true;
 }
 
-// The lock key and count file of a quota folder ("drives/d/web/user1").
-std::string lock_key(const std::string& quota_folder) { return "quota " + quota_folder; }
+// The count file held locked while a charge reads and changes it: a lock of
+// the machine's locks folder that is never removed, so taking it costs no
+// file made or deleted. Waits at most "lock_wait_seconds", as named locks do.
+class CountLock {
+public:
+    CountLock(machine::Machine& machine, int fd) : fd_(fd) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(machine.count_setting("lock_wait_seconds"));
+        auto pause = std::chrono::milliseconds(1);
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) fail_errno(errno);
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw base::Error(machine::kLockNotTaken, "Another call holds the lock of this item; try again later.");
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        }
+    }
+    ~CountLock() { ::flock(fd_, LOCK_UN); }
+    CountLock(const CountLock&) = delete;
+    CountLock& operator=(const CountLock&) = delete;
+
+private:
+    int fd_;
+};
 
 stdfs::path usage_file(machine::Machine& machine, const std::string& quota_folder) {
     uint64_t hash = 14695981039346656037ULL;
@@ -74,6 +101,7 @@ QuotaLedger::Account& QuotaLedger::account(const std::string& quota_folder) {
     Account& account = accounts_[quota_folder];
     if (!account.usage.valid()) {
         const stdfs::path file = usage_file(machine_, quota_folder);
+        if (::mkdir(file.parent_path().c_str(), 0700) != 0 && errno != EEXIST) fail_errno(errno);
         account.usage = Fd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!account.usage.valid()) fail_errno(errno);
     }
@@ -87,12 +115,11 @@ void QuotaLedger::charge(const stdfs::path& host_folder, int64_t growth, const s
     for (const auto& quota : covering(host_folder))
         if (moved_from.empty() || !lies_in(moved_from, machine_.root() / quota.folder)) charged.push_back(&quota);
     if (charged.empty()) return;
-    // The locks folder is made by the first lock; the count files lie beside the locks.
-    std::vector<std::unique_ptr<machine::NamedLock>> locks;
-    for (const auto* quota : charged) locks.push_back(std::make_unique<machine::NamedLock>(machine_, lock_key(quota->folder)));
+    std::vector<std::unique_ptr<CountLock>> locks;
     std::vector<std::pair<Account*, int64_t>> usages;
     for (const auto* quota : charged) {
         Account& a = account(quota->folder);
+        locks.push_back(std::make_unique<CountLock>(machine_, a.usage.get()));
         const int64_t usage = a.walked ? read_usage(a.usage.get()) : walk_usage(machine_, quota->folder);
         if (growth > 0 && usage + growth > quota->limit) fail(errors::disk_full);
         usages.emplace_back(&a, usage);

@@ -2,7 +2,7 @@
 // Inside the fs layer: the directory quotas a write must stay within. The usage
 // of each quota folder is one count that every process sees, kept in the
 // machine's locks folder (out of every site owner's reach) and read and changed
-// only under the machine lock of that quota folder, so writers at once never
+// only under a lock of that count file, so writers at once never
 // pass a limit by more than what each has in hand. A ledger walks each quota
 // folder once (the first time it charges there) and sets the count to what is
 // on disk; from then on every writer's charges move the count, so a tree copy
@@ -28,7 +28,7 @@ public:
     // Adds `growth` bytes (negative when a file shrinks or a charge is given
     // back) inside `host_folder`; raises "Disk full" and counts nothing when
     // that would take a folder under a quota past its limit. Quotas that also
-    // cover `moved_from` gain nothing (a move within them). A quota's lock that
+    // cover `moved_from` gain nothing (a move within them). A count whose lock
     // cannot be taken raises (machine::kLockNotTaken): nothing is written unchecked.
     void charge(const std::filesystem::path& host_folder, int64_t growth,
                 const std::filesystem::path& moved_from = {});
