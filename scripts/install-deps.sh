@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   unixodbc-dev odbc-mariadb tdsodbc mariadb-server mariadb-client
-  libarchive-dev libarchive-tools zip
+  libarchive-dev libarchive-tools zip libicu-dev
   qt6-base-dev fonts-wqy-microhei xvfb xauth
 )
 missing=()

@@ -12,12 +12,6 @@
 namespace vestra::base {
 namespace {
 
-std::string iconv_name(int code_page) {
-    if (code_page == 65001) return "UTF-8";
-    if (code_page == 1252) return "WINDOWS-1252";
-    return "CP" + std::to_string(code_page);
-}
-
 // One converter per direction and code page per thread: opening one costs more than
 // a short conversion.
 struct ConverterCache : std::map<std::pair<int, bool>, iconv_t> {
@@ -30,7 +24,7 @@ iconv_t converter(int code_page, bool to_ansi) {
     thread_local ConverterCache cache;
     auto key = std::make_pair(code_page, to_ansi);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    const std::string ansi = iconv_name(code_page);
+    const std::string ansi = code_page_charset(code_page);
     iconv_t cd = to_ansi ? iconv_open(ansi.c_str(), "UTF-8") : iconv_open("UTF-8", ansi.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw Error(errors::invalid_argument, "unknown code page " + std::to_string(code_page));
@@ -106,6 +100,12 @@ std::string checked_utf8(std::string_view in) {
 }
 
 }  // namespace
+
+std::string code_page_charset(int code_page) {
+    if (code_page == 65001) return "UTF-8";
+    if (code_page == 1252) return "WINDOWS-1252";
+    return "CP" + std::to_string(code_page);
+}
 
 std::string to_ansi(std::string_view utf8, int code_page) {
     if (is_ascii(utf8)) return std::string(utf8);

@@ -10,6 +10,8 @@ inline constexpr int kDefaultCodePage = 936;
 
 // UTF-8 -> ANSI bytes; a character the code page lacks becomes "?".
 std::string to_ansi(std::string_view utf8, int code_page = kDefaultCodePage);
+// The code page's name for iconv and libraries built on it ("CP936", "UTF-8").
+std::string code_page_charset(int code_page);
 // ANSI bytes -> UTF-8; a byte sequence that is not valid in the code page becomes "?".
 std::string from_ansi(std::string_view bytes, int code_page = kDefaultCodePage);
 

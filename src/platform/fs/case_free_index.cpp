@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "platform/notices/change_notices.h"
-#include "platform/fs/paths.h"
+#include "platform/fs/names.h"
 
 namespace vestra::platform::fs::detail {
 namespace {
@@ -26,14 +26,6 @@ constexpr size_t kMostIndexed = 32;
 // Folders whose reads are counted at once; the count starts afresh beyond.
 constexpr size_t kMostCounted = 4096;
 constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
-
-// The key two names share when they are the same name (ASCII letters, as same_name).
-std::string folded(std::string_view name) {
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
 
 // Calls `take(name)` for each entry of the open folder, "." and ".." left out;
 // false when the folder cannot be read.
@@ -62,9 +54,9 @@ struct Index {
     // Folded name -> the entries of that name, in byte order.
     std::unordered_map<std::string, std::set<std::string>> names;
 
-    void add(std::string_view name) { names[folded(name)].emplace(name); }
+    void add(std::string_view name) { names[upcased_name(name)].emplace(name); }
     void remove(std::string_view name) {
-        const auto it = names.find(folded(name));
+        const auto it = names.find(upcased_name(name));
         if (it == names.end()) return;
         it->second.erase(std::string(name));
         if (it->second.empty()) names.erase(it);
@@ -83,7 +75,7 @@ public:
         if (at == watch_of_.end()) return false;
         Index& index = indexes_.at(at->second);
         index.used = ++clock_;
-        const auto it = index.names.find(folded(name));
+        const auto it = index.names.find(upcased_name(name));
         found = it == index.names.end() ? std::nullopt : std::optional<std::string>(*it->second.begin());
         return true;
     }

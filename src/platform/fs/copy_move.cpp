@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <unordered_map>
 
 #include "platform/fs/attribute_marks.h"
 #include "platform/fs/files.h"
+#include "platform/fs/folder_entries.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/quota_ledger.h"
 #include "platform/fs/resolve.h"
@@ -48,8 +48,8 @@ bool lies_in(const stdfs::path& path, const stdfs::path& folder) {
 
 bool same_entry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// One file from an open folder into another; `to_host` is the host path of the
-// target folder (for its quotas).
+// One file from an open folder into another, as `to_name` or the entry of that
+// name in any case; `to_host` is the host path of the target folder (for its quotas).
 void copy_file_at(int from_dir, const std::string& from_name, int to_dir, const std::string& to_name,
                   const stdfs::path& to_host, bool overwrite, QuotaLedger& ledger) {
     Fd source(::openat(from_dir, from_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -59,52 +59,52 @@ void copy_file_at(int from_dir, const std::string& from_name, int to_dir, const 
     if (!S_ISREG(st.st_mode)) fail(base::errors::file_not_found);
     int64_t old_size = 0;
     struct stat existing;
-    if (::fstatat(to_dir, to_name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    const std::string held = find_entry(to_dir, to_name).value_or(to_name);
+    if (::fstatat(to_dir, held.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(existing.st_mode)) fail(errors::permission_denied);
         if (!overwrite) fail(errors::file_already_exists);
         if (S_ISREG(existing.st_mode)) {
             if (same_entry(st, existing)) return;
-            if (read_marks(to_dir, to_name) & attribute::read_only) fail(errors::permission_denied);
+            if (read_marks(to_dir, held) & attribute::read_only) fail(errors::permission_denied);
             old_size = existing.st_size;
         }
     }
-    ledger.charge(to_host, st.st_size - old_size);
-    TempFile temp(to_dir);
-    temp.copy_from(source.get());
-    temp.finish(st.st_mode, read_marks(source.get()), false);
-    temp.rename_to(to_name);
+    const int64_t growth = st.st_size - old_size;
+    ledger.charge(to_host, growth);
+    try {
+        TempFile temp(to_dir);
+        temp.copy_from(source.get());
+        temp.finish(st.st_mode, read_marks(source.get()), false);
+        put_in_place(to_dir, temp, to_name);
+    } catch (const base::Error&) {
+        if (growth > 0) ledger.charge(to_host, -growth);
+        throw;
+    }
 }
 
 // Copies the files and subfolders of one open folder into another. A name the
-// target folder already holds in another letter case is that item: its file is
-// replaced (keeping its name), its folder merged into. `fresh`: the target
-// folder was just made, so it holds nothing to match.
-void copy_tree(int from_fd, int to_fd, const stdfs::path& to_host, bool overwrite, QuotaLedger& ledger, bool fresh) {
-    std::unordered_map<std::string, std::string> held;  // folded name -> entry of the target
-    if (!fresh)
-        for (const std::string& name : folder_names(to_fd)) held.emplace(folded_name(name), name);
+// target folder holds in another letter case when the item is put there is that
+// item: its file is replaced (keeping its name), its folder merged into.
+void copy_tree(int from_fd, int to_fd, const stdfs::path& to_host, bool overwrite, QuotaLedger& ledger) {
     for (const std::string& name : folder_names(from_fd)) {
         struct stat st;
         if (::fstatat(from_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        if (is_temp_name(name)) continue;  // another writer's file, not in place yet
         // Windows could not hold the copy (nor the source): the copy fails here.
         if (!windows_name(name)) fail(errors::path_file_access);
-        const std::string to_name = held.emplace(folded_name(name), name).first->second;
         if (S_ISREG(st.st_mode)) {
-            copy_file_at(from_fd, name, to_fd, to_name, to_host, overwrite, ledger);
+            copy_file_at(from_fd, name, to_fd, name, to_host, overwrite, ledger);
             continue;
         }
         Fd from_sub(::openat(from_fd, name.c_str(), kFolderFlags));
         if (!from_sub.valid()) fail_errno(errno);
-        const bool made = ::mkdirat(to_fd, to_name.c_str(), 0755) == 0;
-        if (made) {
-            write_marks(to_fd, to_name, read_marks(from_sub.get()));
-        } else if (errno != EEXIST) {
-            fail_errno(errno);
-        }
+        bool made = false;
+        const std::string to_name = find_or_make_folder(to_fd, name, made);
+        if (made) write_marks(to_fd, to_name, read_marks(from_sub.get()));
         Fd to_sub(::openat(to_fd, to_name.c_str(), kFolderFlags));
         if (!to_sub.valid()) fail(errno == ENOTDIR ? errors::file_already_exists : base::errors::path_not_found);
-        copy_tree(from_sub.get(), to_sub.get(), to_host / to_name, overwrite, ledger, made);
+        copy_tree(from_sub.get(), to_sub.get(), to_host / to_name, overwrite, ledger);
     }
 }
 
@@ -142,7 +142,7 @@ void copy_file(Machine& machine, std::string_view from, std::string_view to, boo
     const Located source = locate(machine, from);
     const Located dest = target(machine, to, source.name);
     QuotaLedger ledger(machine);
-    copy_file_at(source.parent.get(), source.name, dest.parent.get(), dest.name, dest.host.parent_path(), overwrite,
+    copy_file_at(source.parent.get(), source.name, dest.parent.get(), dest.given, dest.host.parent_path(), overwrite,
                  ledger);
 }
 
@@ -164,7 +164,7 @@ void copy_folder(Machine& machine, std::string_view from, std::string_view to, b
     Fd to_fd = open_folder(dest);
     if (!to_fd.valid()) fail_errno(errno);
     QuotaLedger ledger(machine);
-    copy_tree(from_fd.get(), to_fd.get(), dest.host, overwrite, ledger, !st);
+    copy_tree(from_fd.get(), to_fd.get(), dest.host, overwrite, ledger);
 }
 
 void move_file(Machine& machine, std::string_view from, std::string_view to) {

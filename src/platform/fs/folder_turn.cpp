@@ -1,6 +1,7 @@
 #include "platform/fs/folder_turn.h"
 
 #include "platform/fs/files.h"
+#include "platform/fs/names.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/resolve.h"
 
@@ -15,7 +16,7 @@ std::string case_free_key(std::string_view windows_folder) {
     key += {static_cast<char>(parsed->drive - 'a' + 'A'), ':'};
     for (const std::string& name : parsed->names) {
         key += '\\';
-        for (const char c : name) key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        key += upcased_name(name);
     }
     return key;
 }

@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "platform/fs/resolve.h"
+#include "platform/fs/temp_file.h"
 #include "platform/fs/tree_walk.h"
 
 namespace vestra::platform::fs {
@@ -59,6 +60,7 @@ std::vector<Entry> list_folder(machine::Machine& machine, std::string_view path)
     std::vector<Entry> entries;
     entries.reserve(names.size());
     for (std::string& name : names) {
+        if (is_temp_name(name)) continue;  // a file still being written
         Entry entry;
         if (read_entry(fd, std::move(name), AT_SYMLINK_NOFOLLOW, entry)) entries.push_back(std::move(entry));
     }

@@ -22,6 +22,7 @@ struct Entry {
 
 // The entries of a folder ("list"), every kind and hidden ones included, "." and
 // ".." left out, in the order NTFS lists them (names without regard to case).
+// Files that writers have not put in place yet are left out.
 // An entry that vanishes while it is listed is left out. 76 when the folder is
 // missing.
 std::vector<Entry> list_folder(machine::Machine& machine, std::string_view path);

@@ -12,12 +12,13 @@ namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// Characters Windows refuses inside a name (":" would name a stream).
+// Characters Windows refuses inside a name (":" would name a stream), and the
+// names of devices.
 bool valid_name(std::string_view name) {
     for (const unsigned char c : base::bytes_of(name))
         if (c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*')
             return false;
-    return true;
+    return !is_device_name(name);
 }
 
 // The entry of `folder` that is the same name as `name` (the exact one first), or
@@ -27,10 +28,6 @@ std::string matching_entry(const stdfs::path& folder, const std::string& name) {
 }
 
 }  // namespace
-
-bool same_name(std::string_view a, std::string_view b) {
-    return base::equal_ignoring_case(a, b);
-}
 
 bool ends_with_separator(std::string_view windows_path) {
     return !windows_path.empty() && is_separator(windows_path.back());

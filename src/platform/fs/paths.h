@@ -2,13 +2,15 @@
 // Windows paths on the emulated machine: "D:\www\a" lies in the machine's folder
 // drives/d/www/a. Drive letters and names match without regard to case; "\" and
 // "/" both separate. Relative, drive-relative ("C:", "C:x"), UNC and empty paths
-// do not exist, nor do names holding a character Windows refuses in a name.
+// do not exist, nor do names holding a character Windows refuses in a name, nor
+// device names (names.h).
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/names.h"
 #include "platform/machine/machine.h"
 
 namespace vestra::platform::fs {
@@ -60,9 +62,5 @@ std::optional<std::filesystem::path> host_path(machine::Machine& machine, std::s
 // The Windows path of a host path on one of the machine's drives ("D:\web\a",
 // a drive root "D:\"); nullopt for a host path outside the drives.
 std::optional<std::string> windows_path_of(machine::Machine& machine, const std::filesystem::path& host);
-
-// Whether two names are the same name on Windows (ASCII letters without regard
-// to case).
-bool same_name(std::string_view a, std::string_view b);
 
 }  // namespace vestra::platform::fs

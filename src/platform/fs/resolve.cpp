@@ -4,14 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include "base/error.h"
 #include "platform/fs/case_free_index.h"
 #include "platform/fs/files.h"
+#include "platform/fs/names.h"
 #include "platform/fs/paths.h"
 
 namespace vestra::platform::fs::detail {
@@ -77,13 +76,6 @@ std::optional<std::string> find_entry(const stdfs::path& folder, const std::stri
     return find_entry(fd.get(), name);
 }
 
-std::string folded_name(std::string_view name) {
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
-
 bool windows_name(const std::string& name) {
     const auto parsed = parse_windows_path("A:\\" + name);
     return parsed && parsed->names.size() == 1 && parsed->names.front() == name;
@@ -97,21 +89,21 @@ std::vector<std::string> folder_names(int folder_fd) {
         if (fd >= 0) ::close(fd);
         fail_errno(err);
     }
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> keyed;  // upcased name, name
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(dir);
         if (!e) break;
         const std::string_view name = e->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
+        if (name != "." && name != "..") keyed.emplace_back(upcased_name(name), name);
     }
     const int err = errno;
     ::closedir(dir);
     if (err != 0) fail_errno(err);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int c = strcasecmp(a.c_str(), b.c_str());
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::string> names;
+    names.reserve(keyed.size());
+    for (auto& [key, name] : keyed) names.push_back(std::move(name));
     return names;
 }
 

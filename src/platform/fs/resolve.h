@@ -42,16 +42,13 @@ std::optional<std::string> find_entry(int folder_fd, const std::string& name);
 // also when the folder cannot be opened.
 std::optional<std::string> find_entry(const std::filesystem::path& folder, const std::string& name);
 
-// The key two names share when they are the same name on Windows (ASCII
-// letters folded to lower case, as same_name compares).
-std::string folded_name(std::string_view name);
-
 // Whether the text is one whole name that Windows can hold (no separator, no
 // refused character, no trailing dot or blank, not "." or "..").
 bool windows_name(const std::string& name);
 
 // The names in an open folder ("." and ".." left out) in the order NTFS lists
-// them: upper-case order, names that differ in case only in byte order.
+// them: in the order of their upcased names (names.h), names that differ in case
+// only in byte order.
 std::vector<std::string> folder_names(int folder_fd);
 
 // Opens a folder given by its host path below the machine root, each step

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <optional>
 #include <unordered_map>
 
 #include "platform/fs/attribute_marks.h"
 #include "platform/fs/files.h"
-#include "platform/fs/folder_lock.h"
+#include "platform/fs/folder_entries.h"
+#include "platform/fs/names.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/quota_ledger.h"
 #include "platform/fs/resolve.h"
@@ -58,14 +58,27 @@ struct FileWriter::State {
     std::unique_ptr<TempFile> temp;
     unsigned mode = 0644;
     uint32_t marks = attribute::normal;
-    int64_t credit = 0;  // the old file's bytes, which the new one takes over first
+    int64_t credit = 0;   // the old file's bytes, which the new one takes over first
+    int64_t charged = 0;  // bytes counted against the quotas, given back if never put in place
     uint64_t written = 0;
+
+    ~State() {
+        if (!temp || charged == 0) return;
+        try {
+            ledger->charge(item.host.parent_path(), -charged);
+        } catch (const base::Error&) {
+            // The count stays high until the next walk of the quota folder.
+        }
+    }
 
     // Counts `size` more bytes of the file against the quotas.
     void charge(uint64_t size) {
         const int64_t bytes = static_cast<int64_t>(size);
         const int64_t taken = std::min(credit, bytes);
-        if (bytes > taken) ledger->charge(item.host.parent_path(), bytes - taken);
+        if (bytes > taken) {
+            ledger->charge(item.host.parent_path(), bytes - taken);
+            charged += bytes - taken;
+        }
         credit -= taken;
         written += size;
     }
@@ -121,72 +134,78 @@ void FileWriter::commit() {
     State& s = *state_;
     s.temp->finish(s.mode, s.marks, false);
     s.machine.check_fault(fault_point("fs", "write"), s.path);
-    s.temp->rename_to(s.item.name);
+    // Matched now, not when the writer began: another writer may have made the
+    // name meanwhile in another letter case.
+    put_in_place(s.item.parent.get(), *s.temp, s.item.given);
+    s.temp.reset();
 }
 
-// The destination and the folders below it on the way to the last file written.
+// The destination and the folders below it that a run of writes has opened,
+// kept open (up to kMostOpen of them) so that entries in any order cost one
+// look-up per folder, not one per switch between folders.
 struct FolderWriter::State {
-    struct Level {
+    struct Folder {
         Fd fd;
-        std::string given;          // the name as the caller wrote it
         std::filesystem::path host;
         std::string windows;
-        bool listed = false;
-        std::unordered_map<std::string, std::string> names;  // folded name -> entry
-
-        // The entry of the same name in any case, read once while the level is held.
-        std::optional<std::string> find(const std::string& name) {
-            if (!listed) {
-                for (const std::string& entry : folder_names(fd.get())) names.emplace(folded_name(entry), entry);
-                listed = true;
-            }
-            const auto it = names.find(folded_name(name));
-            if (it == names.end()) return std::nullopt;
-            return it->second;
-        }
+        uint64_t used = 0;
     };
+    static constexpr size_t kMostOpen = 64;
 
     machine::Machine& machine;
     std::shared_ptr<QuotaLedger> ledger;
-    std::vector<Level> levels;
+    Folder top;
+    std::unordered_map<std::string, Folder> open;  // the upcased names below the top, "\\" between
+    uint64_t clock = 0;
 
-    // Holds the folders of `names` up to `count` of them, opening or making those
-    // not held yet.
-    void hold(const std::vector<std::string>& names, size_t count) {
+    // The folder of the first `count` of `names`, opening or making those not open yet.
+    Folder& hold(const std::vector<std::string>& names, size_t count) {
         for (const std::string& name : names)
             if (!windows_name(name)) fail(base::errors::path_not_found);
-        size_t kept = 0;
-        while (kept < count && kept + 1 < levels.size() && same_name(levels[kept + 1].given, names[kept])) ++kept;
-        levels.resize(kept + 1);
-        for (size_t i = kept; i < count; ++i) levels.push_back(open_below(levels.back(), names[i]));
+        std::vector<std::string> keys(count);
+        for (size_t i = 0; i < count; ++i)
+            keys[i] = (i ? keys[i - 1] + "\\" : std::string()) + upcased_name(names[i]);
+        size_t held = count;
+        Folder* folder = &top;
+        while (held > 0) {
+            const auto it = open.find(keys[held - 1]);
+            if (it != open.end()) {
+                folder = &it->second;
+                break;
+            }
+            --held;
+        }
+        for (size_t i = held; i < count; ++i) folder = &keep(keys[i], open_below(*folder, names[i]));
+        folder->used = ++clock;
+        return *folder;
     }
 
-    Level open_below(Level& parent, const std::string& name) {
-        Level level;
-        level.given = name;
-        level.windows = parent.windows + "\\" + name;
-        auto entry = parent.find(name);
-        if (!entry) {
-            machine.check_fault(fault_point("fs", "create_folder"), level.windows);
-            // The look-up and the creation are one step under the folder's lock.
-            const FolderLock lock(parent.fd.get());
-            entry = find_entry(parent.fd.get(), name);
-            if (!entry) {
-                if (::mkdirat(parent.fd.get(), name.c_str(), 0755) != 0) fail_errno(errno);
-                entry = name;
-                level.listed = true;  // new and empty
-            }
-            parent.names.emplace(folded_name(*entry), *entry);
+    Folder open_below(const Folder& parent, const std::string& name) {
+        Folder folder;
+        folder.windows = parent.windows + "\\" + name;
+        machine.check_fault(fault_point("fs", "create_folder"), folder.windows);
+        bool made = false;
+        const std::string entry = find_or_make_folder(parent.fd.get(), name, made);
+        folder.fd = Fd(::openat(parent.fd.get(), entry.c_str(), kFolderFlags));
+        if (!folder.fd.valid()) fail(errno == ENOTDIR ? errors::file_already_exists : base::errors::path_not_found);
+        folder.host = parent.host / entry;
+        return folder;
+    }
+
+    Folder& keep(const std::string& key, Folder folder) {
+        if (open.size() >= kMostOpen) {
+            auto oldest = open.begin();
+            for (auto it = open.begin(); it != open.end(); ++it)
+                if (it->second.used < oldest->second.used) oldest = it;
+            open.erase(oldest);
         }
-        level.fd = Fd(::openat(parent.fd.get(), entry->c_str(), kFolderFlags));
-        if (!level.fd.valid()) fail(errno == ENOTDIR ? errors::file_already_exists : base::errors::path_not_found);
-        level.host = parent.host / *entry;
-        return level;
+        folder.used = ++clock;
+        return open.insert_or_assign(key, std::move(folder)).first->second;
     }
 };
 
 FolderWriter::FolderWriter(machine::Machine& machine, std::string_view folder)
-    : state_(std::make_unique<State>(State{machine, std::make_shared<QuotaLedger>(machine), {}})) {
+    : state_(std::make_unique<State>(State{machine, std::make_shared<QuotaLedger>(machine), {}, {}})) {
     const auto parsed = parse_windows_path(folder);
     if (!parsed) fail(base::errors::path_not_found);
     std::string path = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(parsed->drive)))) + ":";
@@ -194,13 +213,12 @@ FolderWriter::FolderWriter(machine::Machine& machine, std::string_view folder)
         path += "\\" + name;
         if (!folder_exists(machine, path)) create_folder(machine, path);
     }
-    State::Level top;
     const Located item = locate(machine, parsed->names.empty() ? path + "\\" : path);
+    State::Folder& top = state_->top;
     top.fd = open_folder(item);
     if (!top.fd.valid()) fail(base::errors::path_not_found);
     top.host = item.host;
     top.windows = path;
-    state_->levels.push_back(std::move(top));
 }
 
 FolderWriter::~FolderWriter() = default;
@@ -210,15 +228,13 @@ void FolderWriter::make_folders(const std::vector<std::string>& names) { state_-
 FileWriter FolderWriter::file(const std::vector<std::string>& names) {
     if (names.empty()) fail(base::errors::path_not_found);
     State& s = *state_;
-    s.hold(names, names.size() - 1);
-    State::Level& folder = s.levels.back();
+    const State::Folder& folder = s.hold(names, names.size() - 1);
     Located item;
     item.parent = Fd(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0));
     if (!item.parent.valid()) fail_errno(errno);
     item.given = names.back();
-    item.name = folder.find(item.given).value_or(item.given);
+    item.name = find_entry(folder.fd.get(), item.given).value_or(item.given);
     item.host = folder.host / item.name;
-    folder.names.emplace(folded_name(item.name), item.name);
     return FileWriter(writer_state(s.machine, folder.windows + "\\" + item.given, std::move(item), s.ledger));
 }
 

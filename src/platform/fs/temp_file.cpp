@@ -91,6 +91,8 @@ void sweep_once(int folder_fd) {
 
 }  // namespace
 
+bool is_temp_name(std::string_view name) { return writer_of(name).has_value(); }
+
 void remove_dead_writers_files(int folder_fd) { sweep(folder_fd); }
 
 TempFile::TempFile(int folder_fd) : folder_fd_(folder_fd) {

@@ -9,6 +9,10 @@
 
 namespace vestra::platform::fs::detail {
 
+// Whether the name is one a TempFile takes: such files are nobody's content
+// (listings, copies and packing pass them over).
+bool is_temp_name(std::string_view name);
+
 // Removes now the temporary files of dead writers in the open folder.
 void remove_dead_writers_files(int folder_fd);
 

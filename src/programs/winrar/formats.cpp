@@ -56,6 +56,9 @@ void set_format_by_name(archive* writer, std::string_view archive_name) {
         if (!ends_with(name, f.extension)) continue;
         f.format(writer);
         f.filter(writer);
+        // A compressed tar ends where its data ends, as bsdtar writes it; only
+        // a plain tar keeps the padding to whole blocks.
+        if (f.filter != archive_write_add_filter_none) archive_write_set_bytes_in_last_block(writer, 1);
         return;
     }
     zip(writer);

@@ -3,8 +3,9 @@
 //   WinRAR.exe a -ibck -r -o+ -y ARCHIVE FOLDER   pack FOLDER with all its subfolders
 //   WinRAR.exe x -ibck -r -o+ -y ARCHIVE DEST\    unpack into DEST, overwriting
 // It packs by the archive name (see formats.h) and unpacks every format
-// libarchive reads. Exit codes: 0 done, 1 some entries refused, 2 stopped by a
-// failure (a directory quota among them), 7 a command line it does not take.
+// libarchive reads. Exit codes: 0 done, 1 some entries refused or not written
+// (damaged, a name clash), 2 stopped by a failure (a directory quota among
+// them), 7 a command line it does not take.
 // Fault rules: layer "winrar", operation "a" or "x", target the archive path.
 #include <clocale>
 #include <cstdio>
@@ -46,7 +47,8 @@ int run(int argc, char** argv) {
         programs::winrar::pack(*machine, archive, folder);
         return kDone;
     }
-    return programs::winrar::unpack(*machine, archive, folder).refused ? kRefused : kDone;
+    const auto report = programs::winrar::unpack(*machine, archive, folder);
+    return report.refused || report.failed ? kRefused : kDone;
 }
 
 }  // namespace

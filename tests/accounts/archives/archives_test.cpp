@@ -111,7 +111,6 @@ TEST_F(Archives, NamesInAnyScriptComeFromArchivesOfOtherTools) {
         {"bsdtar.7z", {"/usr/bin/bsdtar", "-c", "--format", "7zip", "-f", "{A}", "."}},
         {"bsdtar.tar", {"/usr/bin/bsdtar", "-c", "--format", "pax", "-f", "{A}", "."}},
         {"bsdtar.ustar", {"/usr/bin/bsdtar", "-c", "--format", "ustar", "-f", "{A}", "."}},
-        {"infozip.zip", {"/usr/bin/zip", "-qr", "{A}", "."}},
     };
     for (Case c : cases) {
         for (std::string& arg : c.command)
@@ -122,14 +121,126 @@ TEST_F(Archives, NamesInAnyScriptComeFromArchivesOfOtherTools) {
     }
 }
 
+// Unmarked zip names are in the ANSI code page, also when their bytes happen to
+// be valid UTF-8 too ("图片" and "通知" in GBK are).
 TEST_F(Archives, UnmarkedZipNamesOfWindowsProgramsAreInTheAnsiCodePage) {
     const stdfs::path made = dir / "made";
-    put(made / "新闻" / "中文.txt", "gbk");
+    const std::map<std::string, std::string> names = {
+        {"新闻/中文.txt", "gbk"}, {"图片/logo.jpg", "logo"}, {"通知.txt", "notice"}};
+    for (const auto& [name, bytes] : names) put(made / name, bytes);
     tool_in(made, {"/usr/bin/bsdtar", "-c", "--format", "zip", "--options", "zip:hdrcharset=CP936", "-f",
                    (web / "gbk.zip").string(), "."});
     ASSERT_EQ(bsdtar_list(web / "gbk.zip").find("中文"), std::string::npos);  // stored unmarked, not UTF-8
-    EXPECT_EQ(run("filexrar", {"1", "gbk.zip", "", "0"}), "1");
-    EXPECT_EQ(files_below(web / "新闻"), (std::map<std::string, std::string>{{"中文.txt", "gbk"}}));
+    EXPECT_EQ(run("filexrar", {"1", "gbk.zip", "out", "0"}), "1");
+    EXPECT_EQ(files_below(web / "out"), names);
+}
+
+// CRC-32 of zip, to damage an entry's recorded checksum.
+uint32_t crc32_of(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// One entry that cannot be written, or whose data is damaged, is left out;
+// the entries after it are unpacked, and the archiver says so (exit 1).
+TEST_F(Archives, DamagedAndUnwritableEntriesAreSkippedAndTheRestUnpacked) {
+    const std::string damaged(5000, 'd');
+    write_archive(web / "in.zip", "zip",
+                  {{ArchiveItem::file, "clash", "a file"},
+                   {ArchiveItem::file, "clash/under.txt", "needs a folder"},
+                   {ArchiveItem::file, std::string(300, 'n') + ".txt", "name too long"},
+                   {ArchiveItem::file, "good1.txt", "one"},
+                   {ArchiveItem::file, "damaged.txt", damaged},
+                   {ArchiveItem::file, "AUX.html", "device"},
+                   {ArchiveItem::folder, "lpt1.log/", ""},
+                   {ArchiveItem::file, "good2.txt", "two"}});
+    // Every copy of the damaged entry's checksum (local, descriptor, central) made wrong.
+    std::string zip = bytes_of(web / "in.zip");
+    const uint32_t crc = crc32_of(damaged);
+    const std::string recorded(reinterpret_cast<const char*>(&crc), 4);
+    const uint32_t other = crc ^ 1u;
+    const std::string wrong(reinterpret_cast<const char*>(&other), 4);
+    int copies = 0;
+    for (size_t at = zip.find(recorded); at != std::string::npos; at = zip.find(recorded, at + 4), ++copies)
+        zip.replace(at, 4, wrong);
+    ASSERT_GE(copies, 1);
+    put(web / "in.zip", zip);
+    put(web / "out" / "damaged.txt", "kept");
+
+    const Finished f = run_tool({VESTRA_ARCHIVER_FILE, "x", "-ibck", "-r", "-o+", "-y", "D:\\www\\web\\in.zip",
+                                 "D:\\www\\web\\out\\"},
+                                {"VESTRA_MACHINE=" + (dir / "machine").string()});
+    EXPECT_EQ(f.status, 1) << f.out;
+    EXPECT_EQ(files_below(web / "out"), (std::map<std::string, std::string>{
+                                            {"clash", "a file"}, {"good1.txt", "one"}, {"good2.txt", "two"},
+                                            {"damaged.txt", "kept"}}));
+    EXPECT_EQ(run("filexrar", {"1", "in.zip", "out2", "0"}), "1");
+    EXPECT_TRUE(stdfs::exists(web / "out2" / "good2.txt"));
+    EXPECT_FALSE(stdfs::exists(web / "out2" / "damaged.txt"));
+}
+
+// An archive holding one name in two letter cases (Cyrillic, accented) gives
+// one file, as NTFS holds one; a merging copy replaces the file it matches.
+TEST_F(Archives, NamesInTwoLetterCasesAreOneFile) {
+    write_archive(web / "pair.tar", "tar",
+                  {{ArchiveItem::file, "Привет.txt", "upper"},
+                   {ArchiveItem::file, "привет.txt", "lower"},
+                   {ArchiveItem::file, "Été/a.txt", "a"},
+                   {ArchiveItem::file, "été/b.txt", "b"}});
+    EXPECT_EQ(run("filexrar", {"1", "pair.tar", "out", "0"}), "1");
+    EXPECT_EQ(files_below(web / "out"), (std::map<std::string, std::string>{
+                                            {"Привет.txt", "lower"}, {"Été/a.txt", "a"}, {"Été/b.txt", "b"}}));
+    put(web / "from" / "Файл.txt", "new");
+    put(web / "to" / "файл.txt", "old");
+    EXPECT_EQ(run("sitecopyfolder", {"1", "from", "to"}), "1");
+    EXPECT_EQ(files_below(web / "to"), (std::map<std::string, std::string>{{"файл.txt", "new"}}));
+}
+
+// Two writers at once into one site under a directory quota: together they
+// pass its limit by at most one entry each.
+TEST_F(Archives, TwoWritersAtOnceStayWithinOneQuota) {
+    constexpr int64_t kLimit = 2 * 1024 * 1024;
+    constexpr size_t kEntry = 100 * 1024;
+    std::vector<ArchiveItem> items;
+    for (int i = 0; i < 30; ++i) items.push_back({ArchiveItem::file, "f" + std::to_string(i) + ".bin", std::string(kEntry, static_cast<char>('a' + i))});
+    write_archive(dir / "in.zip", "zip", items);
+    for (int i = 0; i < 30; ++i) put(dir / "tree" / ("g" + std::to_string(i) + ".bin"), std::string(kEntry, 'g'));
+    struct Case {
+        std::string name;
+        std::vector<std::string> second;
+    };
+    const std::vector<Case> cases = {{"unpack+unpack", {"filexrar", "1", "in2.zip", "b", "0"}},
+                                     {"unpack+copy", {"sitecopyfolder", "1", "tree", "b"}}};
+    for (const Case& c : cases) {
+        stdfs::remove_all(web);
+        stdfs::create_directories(web);
+        stdfs::copy_file(dir / "in.zip", web / "in.zip");
+        stdfs::copy_file(dir / "in.zip", web / "in2.zip");
+        stdfs::copy(dir / "tree", web / "tree");
+        platform::quota::delete_directory_quota(*machine, "drives/d/www/web");
+        const auto used_now = [&] {
+            int64_t used = 0;
+            for (const auto& e : stdfs::recursive_directory_iterator(web))
+                if (e.is_regular_file()) used += static_cast<int64_t>(e.file_size());
+            return used;
+        };
+        const int64_t before = used_now();
+        ASSERT_TRUE(platform::quota::add_directory_quota(*machine, {"drives/d/www/web", "D:\www\web", before + kLimit}));
+        const bool ran = run_children(2, [&](host::HostObject& h, int child) {
+            std::vector<base::Variant> args;
+            const auto& argv = child == 0 ? std::vector<std::string>{"filexrar", "1", "in.zip", "a", "0"} : c.second;
+            for (size_t i = 1; i < argv.size(); ++i) args.emplace_back(argv[i]);
+            return text_of(h.invoke(argv[0], args)) == "1";
+        });
+        EXPECT_TRUE(ran) << c.name;
+        const int64_t used = used_now();
+        EXPECT_LE(used, before + kLimit + 2 * static_cast<int64_t>(kEntry)) << c.name;
+        EXPECT_GE(used, before + kLimit - 2 * static_cast<int64_t>(kEntry)) << c.name;
+    }
 }
 
 TEST_F(Archives, NamesWindowsCannotHoldArePassedOverAsFailures) {

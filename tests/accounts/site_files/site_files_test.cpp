@@ -74,6 +74,11 @@ TEST_F(SiteFiles, CreatesFoldersAndFilesOnlyWhereFree) {
     EXPECT_EQ(run("sitecreatefolder", {"1", "dir"}), "1");
     EXPECT_TRUE(stdfs::is_directory(web / "dir"));
     EXPECT_EQ(run("sitecreatefolder", {"1", "DIR"}), "-803255");
+    // Letter case over all of Unicode, as NTFS compares names.
+    EXPECT_EQ(run("sitecreatefolder", {"1", "Été"}), "1");
+    EXPECT_EQ(run("sitecreatefolder", {"1", "été"}), "-803255");
+    EXPECT_EQ(run("sitecreatefiles", {"1", "Привет.txt"}), "1");
+    EXPECT_EQ(run("sitecreatefiles", {"1", "привет.txt"}), "-803255");
     // One level only: a missing parent is passed over.
     EXPECT_EQ(run("sitecreatefolder", {"1", "a\\b"}), "1");
     EXPECT_FALSE(stdfs::exists(web / "a"));
@@ -87,12 +92,13 @@ TEST_F(SiteFiles, CreatesFoldersAndFilesOnlyWhereFree) {
     EXPECT_EQ(run("sitecreatefiles", {"9", "ok.txt"}), "-803251");
 }
 
-// Names Windows cannot hold beyond the tested characters: the file layer
-// refuses them, and a failing action is passed over.
+// Names Windows cannot hold beyond the tested characters (devices among them):
+// the file layer refuses them, and a failing action is passed over.
 TEST_F(SiteFiles, NamesWindowsCannotHoldAreNotCreated) {
     put(web / "src" / "f.txt", "f");
     const auto before = std::distance(stdfs::recursive_directory_iterator(web), {});
-    for (const std::string name : {"a\"b", "a\x01z", "a\tb", "sub\\x\r\n"}) {
+    for (const std::string name : {"a\"b", "a\x01z", "a\tb", "sub\\x\r\n", "CON", "nul.txt", "AUX.html", "COM1",
+                                   "lpt1.log", "CONIN$", "COM¹", "src\\prn"}) {
         EXPECT_EQ(run("sitecreatefolder", {"1", name}), "1") << name;
         EXPECT_EQ(run("sitecreatefiles", {"1", name}), "1") << name;
         EXPECT_EQ(run("sitecopyfolder", {"1", "src", name}), "1") << name;

@@ -94,6 +94,9 @@ TEST_F(Archiver, PacksTheFolderWithItsDateAndZipsWithoutPadding) {
     // The end-of-central-directory record (22 bytes, no comment) closes the file.
     ASSERT_GE(zip.size(), 22u);
     EXPECT_EQ(zip.substr(zip.size() - 22, 4), "PK\x05\x06");
+    // A compressed tar is not padded to whole blocks either (a plain tar is).
+    ASSERT_EQ(pack("D:\\small.tar.gz", "D:\\src").status, 0);
+    EXPECT_LT(stdfs::file_size(d / "small.tar.gz"), 10240u);
 }
 
 TEST_F(Archiver, ReportsRefusedEntriesAndFailures) {
