@@ -9,6 +9,7 @@
 #include "platform/machine/system_calls.h"
 #include "web/filters/filters.h"
 #include "frame/bodies.h"
+#include "web/domains/bindings.h"
 #include "web/permissions/folder_permissions.h"
 #include "web/sites/limits.h"
 #include "web/sites/name_checks.h"
@@ -33,7 +34,8 @@ Variant hostresumption(CallContext& call, Variant& ifid, Variant& ftpid, Variant
                        Variant& maxnum, Variant& spacenum, Variant& path, Variant& iissapp, Variant& cpubfb,
                        Variant& cputime, Variant& cpucs, Variant& log, Variant& servuftpnum, Variant& servupath,
                        Variant& csnum, Variant& numid, Variant& sdomain, Variant& usergroup, Variant& quota) {
-    if (!site_account_passes(ftpuser) || !host_name_passes(hostdomain) || !site_allowed(call, ftpuser, path))
+    if (!site_account_passes(ftpuser) || !host_name_passes(hostdomain) ||
+        !domains::binding_address_passes(idip, webport) || !site_allowed(call, ftpuser, path))
         return base::code(kBadName);
     auto& machine = call.machine();
     const accounts::windows::AccountTurn turn(machine, base::to_text(ftpuser));

@@ -52,6 +52,9 @@ TEST_F(Restoration, AnExistingSiteOrABadNameChangesNothing) {
     EXPECT_EQ(restore({{"ifid", "5"}, {"ftpuser", "carol"}}), "0");
     EXPECT_TRUE(logs_on("carol", "Pa55-word"));
     EXPECT_EQ(restore({{"hostdomain", "a_b.cn"}}), "-601235");
+    EXPECT_EQ(restore({{"webport", "80:evil.com"}}), "-601235");
+    EXPECT_EQ(restore({{"idip", "evil.com"}}), "-601235");
+    EXPECT_EQ(restore({{"webport", "-1"}}), "-601235");
     EXPECT_EQ(restore({{"ftpuser", ""}}), "-601235");
     // Protected accounts and home folders, as createsite refuses them.
     EXPECT_EQ(restore({{"ftpuser", "Guest"}}), "-601235");
