@@ -16,6 +16,7 @@
 #include "web/sites/provisioning/folder_layout.h"
 #include "web/sites/provisioning/site_account.h"
 #include "web/sites/provisioning/site_parts.h"
+#include "web/sites/restoration/live_account.h"
 #include "web/sites/site_number.h"
 
 namespace vestra::web::sites::restoration {
@@ -51,6 +52,12 @@ Variant hostresumption(CallContext& call, Variant& ifid, Variant& ftpid, Variant
         exists = false;
     }
     if (exists) return kNothingDone;
+    // The account of another site is never deleted and made anew: that site
+    // would keep a password that no longer matches, and this one would point
+    // at its owner's folders.
+    bool live = true;
+    error.attempt([&] { live = another_site_runs_as(machine, *number, base::to_text(ftpuser)); });
+    if (live) return base::code(kBadName);
 
     const std::string user = base::to_text(ftpuser);
     const std::string home = home_folder(path, ftpuser);

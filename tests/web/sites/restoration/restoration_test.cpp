@@ -67,6 +67,27 @@ TEST_F(Restoration, AnExistingSiteOrABadNameChangesNothing) {
     EXPECT_EQ(volume_quotas().size(), 2u);
 }
 
+// A restore under a new number for the account of a running site would delete
+// that account and make it anew with the caller's password: refused, as for a
+// protected account, whatever the letter case.
+TEST_F(Restoration, TheAccountOfAnotherSiteIsNeverTakenOver) {
+    ASSERT_EQ(create({{"ifid", "5"}, {"ftpuser", "carol"}}), "5");
+    const std::string carol = account("carol")->sid;
+    const size_t quotas = volume_quotas().size();
+    for (const char* name : {"carol", "CAROL"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(restore({{"ifid", "50"}, {"ftpuser", name}}), "-601235");
+    }
+    EXPECT_FALSE(node_exists(site("50")));
+    EXPECT_EQ(account("carol")->sid, carol);
+    EXPECT_TRUE(logs_on("carol", "Pa55-word"));
+    EXPECT_EQ(volume_quotas().size(), quotas);
+    // The site's own account, with no other site running as it, is put back.
+    EXPECT_EQ(restore(), "3");
+    // Once restored, its number is its own: another restore of it finds it there.
+    EXPECT_EQ(restore(), "0");
+}
+
 TEST_F(Restoration, FailuresTakeTheSiteAccountAndQuotaButNeverTheFiles) {
     const struct {
         Named changes;
