@@ -225,7 +225,12 @@ TEST_F(Domains, Removals) {
     EXPECT_EQ(text_of(call("delfoldedomain", {"12", "c", "c.cn"})), "1");
     EXPECT_EQ(map_bytes(), "1\t\tx\t\tx.cn\r\n12\t\ta\t\ta.cn\r\n120\t\tb\t\tb.cn\r\n");
     EXPECT_EQ(text_of(call("delfoldedomain", {"99", "a", "a.cn"})), "-601100");
-    EXPECT_EQ(text_of(call("delfoldealldomain", {"12"})), "1");
+    // The first field is compared with the text of ifid: "012" names no line of site 12.
+    for (const Variant& other : {Variant("012"), Variant(" 12"), Variant("12.0")}) {
+        EXPECT_EQ(text_of(call("delfoldealldomain", {other})), "1");
+        EXPECT_EQ(map_bytes(), "1\t\tx\t\tx.cn\r\n12\t\ta\t\ta.cn\r\n120\t\tb\t\tb.cn\r\n");
+    }
+    EXPECT_EQ(text_of(call("delfoldealldomain", {int32_t{12}})), "1");
     EXPECT_EQ(map_bytes(), "1\t\tx\t\tx.cn\r\n120\t\tb\t\tb.cn\r\n");
 
     // Bytes the code page cannot decode stay as they were in other sites' lines.
