@@ -6,6 +6,7 @@
 #include <string>
 
 #include "setup/desktop.h"
+#include "setup/single_line.h"
 
 namespace vestra::setup {
 
@@ -26,9 +27,9 @@ public:
     const std::string& master() const { return master_; }
     bool master_masked() const { return master_masked_; }
     const std::string& password() const { return password_; }
-    // What the user types.
-    void set_master(std::string text) { master_ = std::move(text); }
-    void set_password(std::string text) { password_ = std::move(text); }
+    // What the user types; a box holds one line (see single_line.h).
+    void set_master(std::string_view text) { master_ = first_line(text); }
+    void set_password(std::string_view text) { password_ = first_line(text); }
 
 private:
     void write(bool any_master);

@@ -5,6 +5,7 @@
 #include "base/codepage.h"
 #include "platform/fs/host_file.h"
 #include "setup/install_params.h"
+#include "setup/single_line.h"
 #include "setup/texts.h"
 #include "setup/tool_files.h"
 #include "setup/wizard_steps.h"
@@ -49,6 +50,7 @@ std::string_view Wizard::input_fault() const {
 }
 
 void Wizard::next() {
+    for (std::string* field : {&address, &port, &user, &password}) *field = first_line(*field);
     if (const std::string_view fault = input_fault(); !fault.empty()) {
         tool_.desktop.message(fault, Icon::information);
         return;

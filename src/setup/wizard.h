@@ -15,7 +15,8 @@ public:
     void next();
     void open_site() { tool_.desktop.open_site(Window::wizard, tool_.site_address); }
 
-    // The fields as typed.
+    // The fields as typed; each box holds one line, so next() keeps each up to
+    // its first line break (see single_line.h).
     std::string address;             // http
     std::string port;                // IPPROD
     std::string user;                // user

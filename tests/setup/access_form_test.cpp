@@ -6,6 +6,7 @@
 #include "frame/md5/md5.h"
 #include "platform/machine/fault_rules.h"
 #include "setup/access_form.h"
+#include "setup/single_line.h"
 #include "setup/startup.h"
 #include "setup/texts.h"
 #include "setup_fixture.h"
@@ -133,6 +134,56 @@ TEST_F(AccessForm, SetChecksThePasswordFirstThenTheAddressParts) {
         EXPECT_EQ(form.master(), c.master);  // the window keeps the typed values
     }
     EXPECT_EQ(desktop.events, std::vector<std::string>{});
+}
+
+// The boxes hold one line: a pasted line break ends the text, so the master is
+// locked out neither by a hashed "\r\n" nor by a password it never typed.
+TEST_F(AccessForm, APastedLineBreakEndsTheTypedText) {
+    const std::string digest = md5_of(std::string(VESTRA_ACCESS_SALT) + "pw");
+    const struct {
+        std::string master, password;
+        std::string written;
+    } cases[] = {
+        {"1.2.3.4\r\n", "pw", "&" + digest + "&" + md5_of("1.2.3.4")},
+        {"1.2.3.4\n5.6.7.8", "pw\r\nother", "&" + digest + "&" + md5_of("1.2.3.4")},
+        {"\r\n1.2.3.4", "pw\r", "&" + digest + "&All_IP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.master));
+        form.set_master(c.master);
+        form.set_password(c.password);
+        form.set();
+        EXPECT_EQ(desktop.messages.back().text, texts::kAccessSaved);
+        EXPECT_EQ(read("pi_config.ini"), c.written);
+    }
+    form.set_master("1.2.3\r\n.4");  // three parts before the break
+    form.set();
+    EXPECT_EQ(desktop.messages.back().text, texts::kMasterMalformed);
+}
+
+// What a box keeps of an edit that brought in a line break: the inserted text
+// up to the break, with the text around it; and where the cursor stands.
+TEST(SingleLine, AnEditKeepsTheInsertedTextUpToItsLineBreak) {
+    const struct {
+        const char* before;
+        const char* after;
+        const char* kept;
+        size_t cursor;
+    } cases[] = {
+        {"", "1.2.3.4\r\n", "1.2.3.4", 7},
+        {"ab", "aX\r\nYb", "aXb", 2},           // pasted in the middle
+        {"abcd", "aX\nYd", "aXd", 2},            // over a selection
+        {"ab", "ab\r\nab", "ab", 2},            // the break first: nothing of it kept
+        {"中文", "中X\r\n文", "中X文", 4},      // whole characters around it
+        {"a中", "a\n伭", "a", 1},                // 伭 ends in the same byte as 中
+        {"ab", "aXb", "aXb", 2},                  // no break: as edited
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.after)));
+        const auto kept = setup::single_line_edit(c.before, c.after);
+        EXPECT_EQ(kept.text, c.kept);
+        EXPECT_EQ(kept.cursor, c.cursor);
+    }
 }
 
 TEST_F(AccessForm, TheFileIsOneLineForItsOwnerOnlyAndReplacedWhole) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QTimer>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "frame/md5/md5.h"
 #include "setup/texts.h"
 #include "setup/widgets/access_window.h"
 #include "setup/widgets/load_window.h"
@@ -17,6 +19,7 @@
 #include "setup/widgets/wizard_window.h"
 #include "setup_fixture.h"
 #include "support/child.h"
+#include "vestra_build_config.h"
 
 // fontconfig keeps its caches for the life of the process; LeakSanitizer would
 // report them at exit.
@@ -165,6 +168,40 @@ TEST_F(Windows, EnterInAnAccessFieldPressesSetAndAFocusedButtonTakesItItself) {
     EXPECT_EQ(desktop.opened.size(), 1u);
     EXPECT_EQ(desktop.messages.size(), 2u);
     EXPECT_TRUE(child<QPushButton>(window, "Command1")->isDefault());
+}
+
+// As a Windows text box: a pasted text ends at its first line break, in every
+// field of both windows, wherever the cursor stands.
+TEST_F(Windows, APastedLineBreakEndsThePastedText) {
+    setup::widgets::AccessWindow window(form, [] {});
+    window.show();
+    auto* master = child<QLineEdit>(window, "Text3");
+    auto* password = child<QLineEdit>(window, "Text4");
+    QTest::mouseClick(master, Qt::LeftButton);  // clears the placeholder
+    QGuiApplication::clipboard()->setText("1.2.3.4\r\n5.6.7.8");
+    master->paste();
+    EXPECT_EQ(master->text(), "1.2.3.4");
+    EXPECT_EQ(master->cursorPosition(), 7);
+    password->setText("pw");
+    password->setCursorPosition(1);
+    QGuiApplication::clipboard()->setText("X\nY");
+    password->paste();
+    EXPECT_EQ(password->text(), "pXw");
+    save_screenshot(window, "clientform-pasted");
+    child<QPushButton>(window, "Command1")->click();
+    EXPECT_EQ(desktop.messages.back().text, setup::texts::kAccessSaved);
+    frame::md5::Md5 md5;
+    EXPECT_EQ(read("pi_config.ini"), "&" + frame::md5::digest(md5, std::string(VESTRA_ACCESS_SALT) + "pXw") + "&" +
+                                         frame::md5::digest(md5, "1.2.3.4"));
+
+    setup::widgets::WizardWindow wizard_window(wizard, [] {});
+    for (const char* name : {"http", "IPPROD", "user", "password"}) {
+        auto* field = child<QLineEdit>(wizard_window, name);
+        field->clear();
+        QGuiApplication::clipboard()->setText("abc\r\ndef");
+        field->paste();
+        EXPECT_EQ(field->text(), "abc") << name;
+    }
 }
 
 TEST_F(Windows, EnterInAWizardFieldRunsTheWizardUntilItsButtonIsDisabled) {

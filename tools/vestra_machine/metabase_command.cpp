@@ -15,10 +15,9 @@ namespace {
 
 namespace metabase = platform::metabase;
 
-// An entry as one readable line: control characters escaped, an empty text
-// shown as "".
-std::string shown(std::string_view text) {
-    if (text.empty()) return "\"\"";
+// A text as part of one readable line: control characters escaped, so that no
+// value, name or entry can start a line of its own or fake one.
+std::string escaped(std::string_view text) {
     std::string out;
     for (const unsigned char c : base::bytes_of(text)) {
         if (c == '\r') out += "\\r";
@@ -33,6 +32,9 @@ std::string shown(std::string_view text) {
     }
     return out;
 }
+
+// A list entry: escaped, and an empty text shown as "".
+std::string shown(std::string_view text) { return text.empty() ? "\"\"" : escaped(text); }
 
 void print_list(const metabase::List& list, std::string_view indent) {
     if (list.empty()) std::cout << " (empty)";
@@ -55,7 +57,7 @@ void print_value(const metabase::Value& value) {
         for (const auto& e : value.mime_map())
             std::cout << "      " << shown(e.extension) << "  " << shown(e.mime_type) << "\n";
     } else {
-        std::cout << " " << value.text() << "\n";
+        std::cout << " " << escaped(value.text()) << "\n";
     }
 }
 
@@ -68,15 +70,16 @@ int node(const std::vector<std::string>& args) {
     const std::string& path = args[0];
     const bool full = path.size() >= 6 && (path.compare(0, 6, "IIS://") == 0 || path.compare(0, 6, "iis://") == 0);
     metabase::Node node = metabase::bind(*machine, full ? path : "IIS://127.0.0.1/" + path);
-    std::cout << node.path() << "  (" << node.class_name() << ")\n";
+    std::cout << escaped(node.path()) << "  (" << escaped(node.class_name()) << ")\n";
     for (const auto& [name, value] : node.own_properties()) {
-        std::cout << "  " << name << ":";
+        std::cout << "  " << escaped(name) << ":";
         if (metabase::is_secret(name)) std::cout << (value.text().empty() ? " (empty)\n" : " ********\n");
         else print_value(value);
     }
     const auto children = node.children();
     std::cout << "children:" << (children.empty() ? " none" : "") << "\n";
-    for (auto& child : children) std::cout << "  " << child.name() << "  (" << child.class_name() << ")\n";
+    for (auto& child : children)
+        std::cout << "  " << escaped(child.name()) << "  (" << escaped(child.class_name()) << ")\n";
     return 0;
 }
 
@@ -94,8 +97,8 @@ const CommandRegistrar node_registrar{
     {"node",
      "  node PATH                    a metabase node: its own properties (secrets masked) and\n"
      "                               children; PATH as \"IIS://127.0.0.1/W3SVC/1/ROOT\" or \"W3SVC/1/ROOT\";\n"
-     "                               list entries one a line, \"\" for an empty one, control\n"
-     "                               characters as \\r \\n \\t \\xNN",
+     "                               list entries one a line, \"\" for an empty one; control\n"
+     "                               characters in every text and name as \\r \\n \\t \\xNN",
      &node}};
 const CommandRegistrar restarts_registrar{
     {"restarts", "  restarts                     the IIS restarts and reboots iisreset.exe recorded", &restarts}};

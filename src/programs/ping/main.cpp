@@ -1,6 +1,7 @@
 // ping.exe stand-in: takes the platform's arguments (-n count, -w timeout,
 // -l size) and prints its English output, with CRLF line ends as a console
-// program writing to a pipe does. Names are resolved by the host's resolver;
+// program writing to a pipe does. Names resolve as on Windows: the hosts file of
+// the machine that started it ($VESTRA_MACHINE) first, then the host's resolver;
 // only loopback answers can be measured here, every other echo times out.
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "platform/inet/hosts_file.h"
+#include "platform/machine/machine.h"
 #include "programs/ping/probe.h"
 
 namespace {
@@ -74,6 +78,18 @@ std::optional<Options> parse(int argc, char** argv) {
     return o;
 }
 
+// The machine's hosts file first; without a machine or a line for the name,
+// the host's resolver.
+std::optional<Target> resolve_name(const std::string& name) {
+    try {
+        const auto machine = vestra::platform::machine::Machine::open_default();
+        if (const auto address = vestra::platform::inet::hosts_file_address(*machine, name))
+            return address_literal(*address);
+    } catch (const vestra::base::Error&) {
+    }
+    return resolve(name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +99,7 @@ int main(int argc, char** argv) {
 
     std::optional<Target> target = address_literal(o.target);
     const bool named = !target;
-    if (named) target = resolve(o.target);
+    if (named) target = resolve_name(o.target);
     if (!target) {
         out("Ping request could not find host " + o.target + ". Please check the name and try again.");
         return 1;

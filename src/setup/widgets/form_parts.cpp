@@ -3,14 +3,35 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include "setup/single_line.h"
 #include "setup/widgets/style.h"
 
 namespace vestra::setup::widgets {
 
-PressableLineEdit::PressableLineEdit(const char* name, std::function<void()> on_press, QWidget* parent)
-    : QLineEdit(parent), on_press_(std::move(on_press)) {
+namespace {
+
+bool holds_line_break(const QString& text) { return text.contains('\r') || text.contains('\n'); }
+
+}  // namespace
+
+SingleLineEdit::SingleLineEdit(const char* name, QWidget* parent) : QLineEdit(parent) {
     setObjectName(name);
+    // textChanged comes before textEdited: a text with a break is not yet held.
+    connect(this, &QLineEdit::textChanged, [this](const QString& text) {
+        if (!holds_line_break(text)) held_ = text;
+    });
+    connect(this, &QLineEdit::textEdited, [this](const QString& text) { cut_at_line_break(text); });
 }
+
+void SingleLineEdit::cut_at_line_break(const QString& edited) {
+    if (!holds_line_break(edited)) return;
+    const KeptEdit kept = single_line_edit(held_.toStdString(), edited.toStdString());
+    setText(QString::fromStdString(kept.text));
+    setCursorPosition(static_cast<int>(QString::fromStdString(kept.text.substr(0, kept.cursor)).size()));
+}
+
+PressableLineEdit::PressableLineEdit(const char* name, std::function<void()> on_press, QWidget* parent)
+    : SingleLineEdit(name, parent), on_press_(std::move(on_press)) {}
 
 void PressableLineEdit::mousePressEvent(QMouseEvent* event) {
     on_press_();

@@ -12,7 +12,18 @@
 
 namespace vestra::setup::widgets {
 
-class PressableLineEdit : public QLineEdit {
+// A text box of one line, as on Windows: an edit that would bring in a line
+// break (a paste, a drop) keeps the inserted text up to the break.
+class SingleLineEdit : public QLineEdit {
+public:
+    SingleLineEdit(const char* name, QWidget* parent);
+
+private:
+    void cut_at_line_break(const QString& edited);
+    QString held_;  // the text before the edit
+};
+
+class PressableLineEdit : public SingleLineEdit {
 public:
     PressableLineEdit(const char* name, std::function<void()> on_press, QWidget* parent);
 

@@ -11,11 +11,7 @@
 namespace vestra::setup::widgets {
 namespace {
 
-QLineEdit* line_edit(const char* name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
+QLineEdit* line_edit(const char* name, QWidget* parent) { return new SingleLineEdit(name, parent); }
 
 QRadioButton* option(const char* name, std::string_view text, QWidget* parent) {
     auto* o = new QRadioButton(qt_text(text), parent);

@@ -1,6 +1,49 @@
 #include "web/domains/bindings.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "base/error.h"
+#include "base/number.h"
+#include "platform/inet/hosts_file.h"
+
 namespace vestra::web::domains {
+namespace {
+
+constexpr int64_t kHighestPort = 65535;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The port's decimal text; nullopt when `webport` gives no port.
+std::optional<std::string> port_text(const base::Variant& webport) {
+    int64_t port = 0;
+    if (webport.is_empty()) return "80";
+    if (webport.is<std::string>()) {
+        const std::string& text = webport.get<std::string>();
+        if (text.empty()) return "80";
+        if (text.size() > 5 || !std::all_of(text.begin(), text.end(), is_digit)) return std::nullopt;
+        port = std::stoll(text);
+    } else if (webport.is<int16_t>() || webport.is<int32_t>() || webport.is<double>()) {
+        const auto whole = base::whole_number_of(webport);
+        if (!whole) return std::nullopt;
+        port = *whole;
+    } else {
+        return std::nullopt;
+    }
+    if (port < 1 || port > kHighestPort) return std::nullopt;
+    return std::to_string(port);
+}
+
+// The address's text; nullopt when `idip` is neither empty nor an address.
+std::optional<std::string> address_text(const base::Variant& idip) {
+    if (idip.is_empty()) return std::string();
+    if (!idip.is<std::string>()) return std::nullopt;
+    const std::string& text = idip.get<std::string>();
+    if (text.empty() || platform::inet::is_address(text)) return text;
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<std::string> host_part(std::string_view binding) {
     const size_t first = binding.find(':');
@@ -11,10 +54,15 @@ std::optional<std::string> host_part(std::string_view binding) {
     return std::string(rest.substr(0, rest.find(':')));
 }
 
+bool binding_address_passes(const base::Variant& idip, const base::Variant& webport) {
+    return address_text(idip) && port_text(webport);
+}
+
 std::string make_binding(const base::Variant& idip, const base::Variant& webport, std::string_view host) {
-    std::string port = base::to_text(webport);
-    if (port.empty()) port = "80";
-    return base::to_text(idip) + ":" + port + ":" + std::string(host);
+    const auto address = address_text(idip);
+    const auto port = port_text(webport);
+    if (!address || !port) throw base::Error(base::errors::invalid_argument, "not an address and port of a binding");
+    return *address + ":" + *port + ":" + std::string(host);
 }
 
 }  // namespace vestra::web::domains

@@ -78,7 +78,7 @@ Variant listalldomain(CallContext& call, Variant& ifid, Variant& ynipprot) {
 // AddDomain and deldomain read the bindings and write them back under one hold
 // of the metabase, so that two calls at once both land.
 Variant AddDomain(CallContext& call, Variant& ifid, Variant& idip, Variant& webport, Variant& domain) {
-    if (!sites::host_name_passes(domain)) return base::code(sites::kBadName);
+    if (!sites::host_name_passes(domain) || !binding_address_passes(idip, webport)) return base::code(sites::kBadName);
     metabase::Exclusive hold(call.machine());
     auto site = site_node(call, ifid);
     if (!site) return base::code(kSiteMissing);

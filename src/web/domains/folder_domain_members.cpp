@@ -2,6 +2,7 @@
 // sub-folders of a site through SubDomain.ini and the service-wide filter.
 #include <algorithm>
 
+#include "base/codepage.h"
 #include "base/number.h"
 #include "base/pending_error.h"
 #include "platform/fs/files.h"
@@ -102,10 +103,11 @@ Variant delfoldedomain(CallContext& call, Variant& ifid, Variant& folder, Varian
 
 }  // namespace
 
+// Lines are matched by the text of `ifid` as given: "012" is not site 12's.
 Variant delfoldealldomain(CallContext& call, Variant& ifid) {
     SubDomainMap map(call.machine(), call.component_folder());
     if (!map.exists()) return base::code(kMapMissing);
-    const std::string site = site_text(ifid);
+    const std::string site = base::to_ansi(base::to_text(ifid), call.machine().code_page());
     std::vector<std::string> kept;
     for (const std::string& line : map.lines())
         if (site_field(line) != site) kept.push_back(line);

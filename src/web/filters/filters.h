@@ -11,7 +11,8 @@ namespace vestra::web::filters {
 base::Variant create_site_filters_node(platform::machine::Machine& machine, const base::Variant& ifid);
 
 // siteisapiadd: installs a filter for the whole web service. 1, or -211235 when
-// the name is listed already or the service's list cannot be read.
+// the name is listed already, is no name the list can hold, or the service's
+// list cannot be read. Takes the metabase hold while it reads and writes the list.
 base::Variant add_service_filter(platform::machine::Machine& machine, const base::Variant& isapiname,
                                  const base::Variant& isapipath);
 

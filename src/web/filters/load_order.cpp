@@ -4,6 +4,17 @@
 
 namespace vestra::web::filters {
 
+bool filter_name_passes(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f || c == ',' || c == '/' || c == '\\') return false;
+        // U+0080 to U+009F in UTF-8: C2 followed by 80 to 9F.
+        if (c == 0xc2 && i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xe0) == 0x80) return false;
+    }
+    return true;
+}
+
 std::vector<std::string> load_order_pieces(std::string_view order) {
     std::vector<std::string> pieces;
     if (order.empty()) return pieces;

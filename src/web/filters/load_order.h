@@ -7,6 +7,12 @@
 
 namespace vestra::web::filters {
 
+// Whether a name can stand in the list and name its own node below the filters
+// node: not empty, not "." or "..", and no ",", "/", "\\" or control character
+// (C0, DEL or C1). Any other name would leave the list naming a filter that no
+// node holds, which could then never be removed.
+bool filter_name_passes(std::string_view name);
+
 // The pieces between the ","; the empty text has none.
 std::vector<std::string> load_order_pieces(std::string_view order);
 bool listed(std::string_view order, std::string_view name);

@@ -22,15 +22,17 @@ Variant create_site_filters_node(platform::machine::Machine& machine, const Vari
 }
 
 Variant add_service_filter(platform::machine::Machine& machine, const Variant& isapiname, const Variant& isapipath) {
+    platform::metabase::Exclusive hold(machine);
     base::PendingError error;
     Node filters;
-    std::string order;
+    std::string name, order;
+    if (!error.attempt([&] { name = base::to_text(isapiname); }) || !filter_name_passes(name))
+        return base::code(kFilterListed);
     if (!error.attempt([&] {
             filters = bind(machine, "IIS://127.0.0.1/w3svc/Filters");
             order = filters.get("FilterLoadOrder").text();
         }))
         return base::code(kFilterListed);
-    const std::string name = base::to_text(isapiname);
     if (listed(order, name)) return base::code(kFilterListed);
     add_filter(filters, error, order, name, base::to_text(isapipath));
     return base::ok();

@@ -2,7 +2,9 @@
 #include "web/filters/filter_node.h"
 #include "web/filters/load_order.h"
 #include "frame/bodies.h"
+#include "frame/component_path.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 #include "web/sites/lookups.h"
 #include "web/sites/site_number.h"
 
@@ -35,35 +37,53 @@ std::string dll_path(CallContext& call, base::PendingError& error, Variant& ifid
     return path;
 }
 
+// Whether the filter's file lies in a folder this call may open to everyone:
+// the site's own root or the component folder. A file of another site, or of
+// anything else on the machine, is never exposed through a filter of this one.
+bool grantable(CallContext& call, base::PendingError& error, Variant& ifid, const std::string& path) {
+    std::string root;
+    error.attempt([&] { root = base::to_text(sites::userpath(call, ifid)); });
+    if (platform::fs::resolves_within(root, path)) return true;
+    std::string component;
+    error.attempt([&] { component = frame::component_windows_path(call); });
+    return !component.empty() && platform::fs::resolves_within(component, path);
+}
+
 // A filter only needs to be read, so everyone gets read rights on its file:
 // modify rights on a DLL that the web service loads would let any local user
-// replace it. Only an existing regular file gets them: an inherited entry on a
-// folder or drive root would open everything below it. Whether the entry was
-// made does not stop the filter.
-void grant_read(CallContext& call, base::PendingError& error, const std::string& path) {
+// replace it. Only an existing regular file (never through a link) in the site
+// root or the component folder gets them: an inherited entry on a folder or
+// drive root would open everything below it. Whether the entry was made does
+// not stop the filter.
+void grant_read(CallContext& call, base::PendingError& error, Variant& ifid, const std::string& path) {
     bool is_file = false;
     error.attempt([&] { is_file = platform::fs::file_exists(call.machine(), path); });
-    if (!is_file) return;
+    if (!is_file || !grantable(call, error, ifid, path)) return;
     std::vector<Variant> args{Variant(path), Variant("Everyone"), Variant(int16_t{1})};
     error.attempt([&] { call.nested("setiiscacls", args); });
 }
 
+// Both members read the list, change it and write it back under one hold of the
+// metabase, so that calls at once on one site all land.
 Variant isapiadd(CallContext& call, Variant& ifid, Variant& isapiname, Variant& isapipath) {
+    platform::metabase::Exclusive hold(call.machine());
     base::PendingError error;
     auto filters = site_filters(call, error, ifid);
     if (!filters) return base::code(kNoFiltersNode);
-    std::string order;
+    std::string name, order;
+    if (!error.attempt([&] { name = base::to_text(isapiname); }) || !filter_name_passes(name))
+        return base::code(kFilterListed);
     if (!error.attempt([&] { order = filters->get("FilterLoadOrder").text(); })) return base::code(kFilterListed);
-    const std::string name = base::to_text(isapiname);
     if (listed(order, name)) return base::code(kFilterListed);
     const std::string path = dll_path(call, error, ifid, base::to_text(isapipath));
-    grant_read(call, error, path);
+    grant_read(call, error, ifid, path);
     add_filter(*filters, error, order, name, path);
     return base::ok();
 }
 
 // The DLL and its rights entry stay.
 Variant isapidel(CallContext& call, Variant& ifid, Variant& isapiname) {
+    platform::metabase::Exclusive hold(call.machine());
     base::PendingError error;
     auto filters = site_filters(call, error, ifid);
     if (!filters) return base::code(kNoFiltersNode);
@@ -73,7 +93,9 @@ Variant isapidel(CallContext& call, Variant& ifid, Variant& isapiname) {
         return base::code(kFilterNotListed);
     error.attempt([&] { filters->put("FilterLoadOrder", removed(order, name)); });
     error.attempt([&] { filters->set_info(); });
-    error.attempt([&] { filters->remove("IISFilter", name); });
+    // A name no node can have (listed before names were checked) leaves the list
+    // only: as a node path it could name another node.
+    if (filter_name_passes(name)) error.attempt([&] { filters->remove("IISFilter", name); });
     return base::ok();
 }
 

@@ -44,12 +44,16 @@ TEST_F(NodeCommand, EmptyEntriesAndControlCharactersStayReadable) {
     add_site("7", "C:\\www\\a\\web");
     auto root = metabase::bind(*machine, "IIS://127.0.0.1/W3SVC/7/ROOT");
     root.put("ScriptMaps", metabase::List{".a,x", "", "b\r\nc\x01"});
+    // A single text cannot forge a line of its own either.
+    root.put("AppFriendlyName", "app\r\n  AccessRead: True\x1b[0m");
     root.put_ex(metabase::kUpdate, "MimeMap", metabase::MimeMap{{"", "text/plain"}});
     root.set_info();
     const Finished out = tool({"node", "W3SVC/7/ROOT"});
     ASSERT_EQ(out.status, 0) << out.err;
     EXPECT_NE(out.out.find("  ScriptMaps:\n      .a,x\n      \"\"\n      b\\r\\nc\\x01\n"), std::string::npos) << out.out;
     EXPECT_NE(out.out.find("  MimeMap:\n      \"\"  text/plain\n"), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("  AppFriendlyName: app\\r\\n  AccessRead: True\\x1b[0m\n"), std::string::npos) << out.out;
+    EXPECT_EQ(out.out.find("\r"), std::string::npos) << out.out;
 }
 
 TEST_F(NodeCommand, AMissingNodeIsAnError) {

@@ -85,12 +85,31 @@ TEST_F(Domains, AddDomain) {
         {"12", "", "", "x_y.cn", "-601235"},
         {"99", "", "", "x y", "-601235"},  // the name is checked before the site
         {"99", "", "", "y.cn", "-601100"},
+        // Only an address and a port: no host name or line break smuggled past the name check.
+        {"12", "", "80:evil.com", "p.com", "-601235"},
+        {"12", "evil.com", "", "p.com", "-601235"},
+        {"12", "1.2.3.4:81", "", "p.com", "-601235"},
+        {"12", "1.2.3.4\r\n", "", "p.com", "-601235"},
+        {"12", "", "80\r\n", "p.com", "-601235"},
+        {"99", "", "abc", "p.com", "-601235"},
+        {"12", "", "-1", "p.com", "-601235"},
+        {"12", "", "0", "p.com", "-601235"},
+        {"12", "", "65536", "p.com", "-601235"},
+        {"12", "", "99999", "p.com", "-601235"},
+        {"12", "", " 80", "p.com", "-601235"},
+        {"12", "", "8.5", "p.com", "-601235"},
+        {"12", "::1", "65535", "p.com", "1"},
+        {"12", "", "080", "p.com", "1"},  // stored as its number
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.ifid) + " " + c.idip + ":" + c.port + ":" + c.domain);
         EXPECT_EQ(text_of(call("AddDomain", {c.ifid, c.idip, c.port, c.domain})), c.result);
     }
-    EXPECT_EQ(bindings(), (metabase::List{":80:bob.example.com", ":80:x.cn", "10.0.0.1:80:x.cn", ":8080:X.CN"}));
+    // A port given as a number counts as its digits.
+    EXPECT_EQ(text_of(call("AddDomain", {"12", "", int32_t{81}, "n.cn"})), "1");
+    EXPECT_EQ(text_of(call("AddDomain", {"12", "", int32_t{70000}, "n.cn"})), "-601235");
+    EXPECT_EQ(bindings(), (metabase::List{":80:bob.example.com", ":80:x.cn", "10.0.0.1:80:x.cn", ":8080:X.CN",
+                                          "::1:65535:p.com", ":80:p.com", ":81:n.cn"}));
 }
 
 TEST_F(Domains, DelDomainRemovesEveryBindingOfTheName) {
@@ -162,6 +181,7 @@ TEST_F(Domains, FolderOutsideTheRootOrForgingLinesChangesNothing) {
     }
     EXPECT_EQ(add("a", "x.cn", "99"), "-601233");
     EXPECT_EQ(add("a", "x_y.cn"), "-601235");
+    EXPECT_EQ(text_of(call("addfoldedomain", {"12", "a", "1.2.3.4:80:evil.com", "x.cn"})), "-601235");
     EXPECT_FALSE(std::filesystem::exists(component / "isapi" / "SubDomain.ini"));
     EXPECT_EQ(bindings(), metabase::List{":80:bob.example.com"});
 }
@@ -205,7 +225,12 @@ TEST_F(Domains, Removals) {
     EXPECT_EQ(text_of(call("delfoldedomain", {"12", "c", "c.cn"})), "1");
     EXPECT_EQ(map_bytes(), "1\t\tx\t\tx.cn\r\n12\t\ta\t\ta.cn\r\n120\t\tb\t\tb.cn\r\n");
     EXPECT_EQ(text_of(call("delfoldedomain", {"99", "a", "a.cn"})), "-601100");
-    EXPECT_EQ(text_of(call("delfoldealldomain", {"12"})), "1");
+    // The first field is compared with the text of ifid: "012" names no line of site 12.
+    for (const Variant& other : {Variant("012"), Variant(" 12"), Variant("12.0")}) {
+        EXPECT_EQ(text_of(call("delfoldealldomain", {other})), "1");
+        EXPECT_EQ(map_bytes(), "1\t\tx\t\tx.cn\r\n12\t\ta\t\ta.cn\r\n120\t\tb\t\tb.cn\r\n");
+    }
+    EXPECT_EQ(text_of(call("delfoldealldomain", {int32_t{12}})), "1");
     EXPECT_EQ(map_bytes(), "1\t\tx\t\tx.cn\r\n120\t\tb\t\tb.cn\r\n");
 
     // Bytes the code page cannot decode stay as they were in other sites' lines.

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/codepage.h"
+#include "platform/inet/hosts_file.h"
 
 #include "support/temp_machine.h"
 
@@ -27,6 +28,19 @@ TEST_F(Ping, PingurlOfAnAddressGivesPingsWholeOutput) {
 
 TEST_F(Ping, PingurlOfANameGivesItsAddress) {
     EXPECT_EQ(text_of(call("pingurl", {Variant("localhost")})), "127.0.0.1");
+}
+
+// As every lookup of the machine: its hosts file names an address before the
+// host's resolver is asked, in any letter case.
+TEST_F(Ping, NamesResolveThroughTheMachinesHostsFileFirst) {
+    std::ofstream(win(platform::inet::hosts_file_path(*machine)), std::ios::binary | std::ios::app)
+        << "127.0.0.5 myhost.test\r\n127.0.0.6 localhost\r\n";
+    EXPECT_EQ(text_of(call("pingurl", {Variant("myhost.test")})), "127.0.0.5");
+    EXPECT_EQ(text_of(call("pingurl", {Variant("MyHost.TEST")})), "127.0.0.5");
+    EXPECT_EQ(text_of(call("pingurl", {Variant("localhost")})), "127.0.0.1");  // the file's first line wins
+    const std::string ms = text_of(call("pingipms", {Variant("myhost.test")}));
+    EXPECT_NE(ms, "超时或禁PING");
+    EXPECT_EQ(ms.substr(ms.find_first_not_of("0123456789")), "ms\r\n") << ms;
 }
 
 TEST_F(Ping, TextsThatAreNoHostRunNothing) {

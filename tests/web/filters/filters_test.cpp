@@ -1,16 +1,19 @@
 // ISAPI filters of the web service and of single sites.
+#include <algorithm>
 #include <fstream>
 
 #include "platform/machine/fault_rules.h"
 #include "platform/metabase/metabase.h"
 #include "platform/security/file_security.h"
 #include "support/temp_machine.h"
+#include "web/filters/load_order.h"
 
 namespace vestra::testing {
 namespace {
 
 namespace metabase = platform::metabase;
 using base::Variant;
+using web::filters::load_order_pieces;
 
 class Filters : public TempMachine {
 protected:
@@ -116,6 +119,96 @@ TEST_F(Filters, EveryoneMayReadTheFiltersFile) {
         EXPECT_EQ(platform::security::get_file_security(*machine, c.rights_of), rights);
     }
     EXPECT_EQ(order(), ",f,g,h,i,j");
+}
+
+// A filter of this site never opens a file elsewhere to everyone: only a file in
+// the site's own root or in the component folder gets the entry, whatever the
+// path's spelling, and never through a link. The filter is added either way.
+TEST_F(Filters, EveryoneMayReadOnlyFilesOfTheSiteOrTheComponent) {
+    component = win("C:\\vestra");
+    std::filesystem::create_directories(component / "isapi");
+    host = make_host();
+    add_site("1", "D:\\www\\alice\\web");
+    std::filesystem::create_directories(win("D:\\www\\alice\\web"));
+    std::ofstream(win("D:\\www\\alice\\web\\web.config")) << "<secret/>";
+    std::ofstream(win("C:\\vestra\\isapi\\f.dll")) << "MZ";
+    std::filesystem::create_symlink(win("D:\\www\\alice\\web\\web.config"), win("D:\\www\\four\\web\\link.dll"));
+    ASSERT_EQ(text_of(call("createiisisapi", {Variant("4")})), "1");
+
+    const struct {
+        const char* name;
+        const char* path;
+        const char* file;  // whose rights are looked at
+        bool granted;
+    } cases[] = {
+        {"other", "D:\\www\\alice\\web\\web.config", "D:\\www\\alice\\web\\web.config", false},
+        {"climb", "D:\\www\\four\\web\\..\\..\\alice\\web\\web.config", "D:\\www\\alice\\web\\web.config", false},
+        {"bare", "../../alice/web/web.config", "D:\\www\\alice\\web\\web.config", false},
+        {"link", "link.dll", "D:\\www\\alice\\web\\web.config", false},
+        {"component", "c:\\VESTRA\\isapi\\f.dll", "C:\\vestra\\isapi\\f.dll", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = platform::security::get_file_security(*machine, c.file);
+        EXPECT_EQ(add(c.name, c.path), "1");
+        const auto after = platform::security::get_file_security(*machine, c.file);
+        ASSERT_EQ(after.size(), before.size() + (c.granted ? 1 : 0));
+        EXPECT_TRUE(c.granted ? after.back().sid == "S-1-1-0" : after == before);
+        EXPECT_EQ(node(std::string("4/Filters/") + c.name).get("FilterPath").text(),
+                  std::string(c.name) == "link" || std::string(c.name) == "bare"
+                      ? std::string("D:\\www\\four\\web\\") + c.path
+                      : std::string(c.path));
+    }
+}
+
+// A name the list cannot hold would leave FilterLoadOrder naming a filter that
+// no node holds, which then could never be removed: refused, nothing changed.
+TEST_F(Filters, NamesTheListCannotHoldAreRefused) {
+    ASSERT_EQ(text_of(call("createiisisapi", {Variant("4")})), "1");
+    const std::string service = order("Filters");
+    for (const char* bad : {"a,b", "a/b", "a\\b", "a\rb", "a\nb", "a\r\n", "a\tb", "a\x7f", "a\xc2\x85", "", ".", ".."}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(bad)));
+        EXPECT_EQ(add(bad), "-211235");
+        EXPECT_EQ(text_of(call("siteisapiadd", {Variant(bad), Variant("C:\\isapi\\f.dll")})), "-211235");
+    }
+    EXPECT_EQ(order(), "");
+    EXPECT_EQ(order("Filters"), service);
+    EXPECT_TRUE(node("4/Filters").children().empty());
+    // Other names stand as given.
+    for (const char* good : {"a b", "a.b", "中文", "a-b_c"}) EXPECT_EQ(add(good), "1") << good;
+    EXPECT_EQ(order(), ",a b,a.b,中文,a-b_c");
+}
+
+// Each call reads the list, appends and writes it back: without one hold over
+// the steps, one process's write drops the names another added in between.
+TEST_F(Filters, ProcessesAddingAtOnceLoseNoFilter) {
+    ASSERT_EQ(text_of(call("createiisisapi", {Variant("4")})), "1");
+    const std::string service = order("Filters");
+    constexpr int per_child = 10;
+    const auto name = [](const char* kind, int child, int i) {
+        return kind + std::to_string(child) + "_" + std::to_string(i);
+    };
+    ASSERT_TRUE(run_children(2, [&](host::HostObject& child_host, int child) {
+        for (int i = 0; i < per_child; ++i) {
+            std::vector<Variant> site{Variant("4"), Variant(name("p", child, i)), Variant("C:\\isapi\\p.dll")};
+            std::vector<Variant> whole{Variant(name("s", child, i)), Variant("C:\\isapi\\s.dll")};
+            if (text_of(child_host.invoke("isapiadd", site)) != "1") return false;
+            if (text_of(child_host.invoke("siteisapiadd", whole)) != "1") return false;
+        }
+        return true;
+    }));
+    const auto site_names = load_order_pieces(order());
+    const auto service_names = load_order_pieces(order("Filters"));
+    for (int child = 0; child < 2; ++child)
+        for (int i = 0; i < per_child; ++i) {
+            const std::string p = name("p", child, i), s = name("s", child, i);
+            EXPECT_EQ(std::count(site_names.begin(), site_names.end(), p), 1) << p;
+            EXPECT_EQ(std::count(service_names.begin(), service_names.end(), s), 1) << s;
+            EXPECT_EQ(node("4/Filters/" + p).get("FilterPath").text(), "C:\\isapi\\p.dll");
+            EXPECT_TRUE(exists("Filters/" + s)) << s;
+        }
+    EXPECT_EQ(site_names.size(), 1u + 2 * per_child);  // the empty piece before the first name
+    EXPECT_EQ(order("Filters").rfind(service, 0), 0u);
 }
 
 TEST_F(Filters, RemovalKeepsTheOtherNamesInOrder) {

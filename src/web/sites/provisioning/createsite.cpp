@@ -10,6 +10,7 @@
 #include "platform/machine/system_calls.h"
 #include "web/filters/filters.h"
 #include "frame/bodies.h"
+#include "web/domains/bindings.h"
 #include "web/permissions/folder_permissions.h"
 #include "web/sites/limits.h"
 #include "web/sites/name_checks.h"
@@ -69,7 +70,7 @@ Variant createsite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ft
                    Variant& csnum, Variant& numid, Variant& sdomain, Variant& usergroup, Variant& quota,
                    Variant& webpage) {
     if (!host_name_passes(domain) || !site_account_passes(ftpuser) || !host_name_passes(hostdomain) ||
-        !site_allowed(call, ftpuser, path))
+        !domains::binding_address_passes(idip, webport) || !site_allowed(call, ftpuser, path))
         return base::code(kBadName);
     auto& machine = call.machine();
     const accounts::windows::AccountTurn turn(machine, base::to_text(ftpuser));

@@ -9,12 +9,14 @@
 #include "platform/machine/system_calls.h"
 #include "web/filters/filters.h"
 #include "frame/bodies.h"
+#include "web/domains/bindings.h"
 #include "web/permissions/folder_permissions.h"
 #include "web/sites/limits.h"
 #include "web/sites/name_checks.h"
 #include "web/sites/provisioning/folder_layout.h"
 #include "web/sites/provisioning/site_account.h"
 #include "web/sites/provisioning/site_parts.h"
+#include "web/sites/restoration/live_account.h"
 #include "web/sites/site_number.h"
 
 namespace vestra::web::sites::restoration {
@@ -33,7 +35,8 @@ Variant hostresumption(CallContext& call, Variant& ifid, Variant& ftpid, Variant
                        Variant& maxnum, Variant& spacenum, Variant& path, Variant& iissapp, Variant& cpubfb,
                        Variant& cputime, Variant& cpucs, Variant& log, Variant& servuftpnum, Variant& servupath,
                        Variant& csnum, Variant& numid, Variant& sdomain, Variant& usergroup, Variant& quota) {
-    if (!site_account_passes(ftpuser) || !host_name_passes(hostdomain) || !site_allowed(call, ftpuser, path))
+    if (!site_account_passes(ftpuser) || !host_name_passes(hostdomain) ||
+        !domains::binding_address_passes(idip, webport) || !site_allowed(call, ftpuser, path))
         return base::code(kBadName);
     auto& machine = call.machine();
     const accounts::windows::AccountTurn turn(machine, base::to_text(ftpuser));
@@ -49,6 +52,12 @@ Variant hostresumption(CallContext& call, Variant& ifid, Variant& ftpid, Variant
         exists = false;
     }
     if (exists) return kNothingDone;
+    // The account of another site is never deleted and made anew: that site
+    // would keep a password that no longer matches, and this one would point
+    // at its owner's folders.
+    bool live = true;
+    error.attempt([&] { live = another_site_runs_as(machine, *number, base::to_text(ftpuser)); });
+    if (live) return base::code(kBadName);
 
     const std::string user = base::to_text(ftpuser);
     const std::string home = home_folder(path, ftpuser);

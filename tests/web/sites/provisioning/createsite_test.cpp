@@ -99,6 +99,9 @@ TEST_F(CreateSite, NamesThatFailTheChecksMakeNothing) {
         {{"ftpuser", "bo_b"}}, {{"ftpuser", "bo b"}},        {{"ftpuser", "bob.x"}},  {{"ftpuser", "..\\x"}},
         {{"ftpuser", ""}},     {{"domain", "a_b.cn"}},       {{"domain", "a b.cn"}},  {{"hostdomain", "x_y"}},
         {{"hostdomain", "例子.cn"}}, {{"ftpuser", "0"}},  // "0" is the lookups' missing site
+        // Bindings only from an address and a port.
+        {{"idip", "1.2.3.4:80:evil.com"}}, {{"idip", "1.2.3.4\r\n"}}, {{"webport", "80:evil.com"}},
+        {{"webport", "99999"}}, {{"webport", "abc"}},
     };
     for (const Named& c : cases) {
         SCOPED_TRACE(c.begin()->first + "=" + base::to_text(c.begin()->second));

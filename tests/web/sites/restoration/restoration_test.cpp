@@ -52,6 +52,9 @@ TEST_F(Restoration, AnExistingSiteOrABadNameChangesNothing) {
     EXPECT_EQ(restore({{"ifid", "5"}, {"ftpuser", "carol"}}), "0");
     EXPECT_TRUE(logs_on("carol", "Pa55-word"));
     EXPECT_EQ(restore({{"hostdomain", "a_b.cn"}}), "-601235");
+    EXPECT_EQ(restore({{"webport", "80:evil.com"}}), "-601235");
+    EXPECT_EQ(restore({{"idip", "evil.com"}}), "-601235");
+    EXPECT_EQ(restore({{"webport", "-1"}}), "-601235");
     EXPECT_EQ(restore({{"ftpuser", ""}}), "-601235");
     // Protected accounts and home folders, as createsite refuses them.
     EXPECT_EQ(restore({{"ftpuser", "Guest"}}), "-601235");
@@ -62,6 +65,27 @@ TEST_F(Restoration, AnExistingSiteOrABadNameChangesNothing) {
     EXPECT_EQ(restore({{"ifid", "3/ROOT"}}), "0");
     EXPECT_EQ(account("bob")->sid, sid);
     EXPECT_EQ(volume_quotas().size(), 2u);
+}
+
+// A restore under a new number for the account of a running site would delete
+// that account and make it anew with the caller's password: refused, as for a
+// protected account, whatever the letter case.
+TEST_F(Restoration, TheAccountOfAnotherSiteIsNeverTakenOver) {
+    ASSERT_EQ(create({{"ifid", "5"}, {"ftpuser", "carol"}}), "5");
+    const std::string carol = account("carol")->sid;
+    const size_t quotas = volume_quotas().size();
+    for (const char* name : {"carol", "CAROL"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(restore({{"ifid", "50"}, {"ftpuser", name}}), "-601235");
+    }
+    EXPECT_FALSE(node_exists(site("50")));
+    EXPECT_EQ(account("carol")->sid, carol);
+    EXPECT_TRUE(logs_on("carol", "Pa55-word"));
+    EXPECT_EQ(volume_quotas().size(), quotas);
+    // The site's own account, with no other site running as it, is put back.
+    EXPECT_EQ(restore(), "3");
+    // Once restored, its number is its own: another restore of it finds it there.
+    EXPECT_EQ(restore(), "0");
 }
 
 TEST_F(Restoration, FailuresTakeTheSiteAccountAndQuotaButNeverTheFiles) {
