@@ -4,6 +4,7 @@
 // request, secrets included, on its standard input and answers on its
 // standard output.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/odbc/session_server.h"
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
                    std::strcmp(argv[1], "--help") == 0 ? stdout : stderr);
         return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
     }
-    return vestra::platform::odbc::serve_session(0, 1);
+    // Once the connection is closed there is nothing to tidy: the driver's own
+    // teardown at exit would only keep the caller waiting.
+    std::_Exit(vestra::platform::odbc::serve_session(0, 1));
 }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,12 +79,13 @@ HelperChild::HelperChild(const std::filesystem::path& program) {
 HelperChild::~HelperChild() {
     if (pid_ < 0) return;
     socket_.reset();
-    const auto until = std::chrono::steady_clock::now() + kLeaveGrace;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        const pid_t got = ::waitpid(pid_, &status, WNOHANG);
-        if (got == pid_ || (got < 0 && errno != EINTR)) return;
-        ::usleep(1000);
+    // Its own handle, taken before it is reaped, so the wait names no other process.
+    const fs::detail::Fd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+    if (handle.valid()) {
+        const Deadline until = std::chrono::steady_clock::now() + kLeaveGrace;
+        pollfd p{handle.get(), POLLIN, 0};
+        while (::poll(&p, 1, milliseconds_until(until)) < 0 && errno == EINTR) {
+        }
     }
     kill();
 }
@@ -123,7 +125,9 @@ bool HelperChild::receive(char* buffer, size_t size, Deadline deadline) {
 
 void HelperChild::kill() {
     if (pid_ < 0) return;
-    ::kill(-pid_, SIGKILL);  // its own session and process group: what it started too
+    // Its own session and process group: what it started too. A child that
+    // already ended is a zombie until reaped below, so the ids are still its.
+    ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }

@@ -131,7 +131,7 @@ TEST_F(MssqlServer, ServerTextFromTheThreeServerArguments) {
     };
     for (const Case& c : cases) EXPECT_EQ(server_text(*machine, c.server), c.text);
     EXPECT_EQ(connection_text(*machine, {"sa", "pw", "", "", ""}),
-              "Driver={sql server};TDS_Version=7.4;server=.;uid=sa;pwd=pw;");
+              "Driver={sql server};TDS_Version=7.4;ClientCharset=UTF-8;server=.;uid=sa;pwd=pw;");
     EXPECT_EQ(connection_text(*machine, {"sa", "pw", "host", "14a3", ""}), std::nullopt);
 }
 
