@@ -159,15 +159,42 @@ struct DriverConnection::Handles {
     }
 };
 
+// UTF-16 of a UTF-8 text; nullopt when it is no UTF-8.
+std::optional<std::basic_string<SQLWCHAR>> utf16_of(std::string_view text) {
+    std::basic_string<SQLWCHAR> out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 9;
+        if (extra == 9 || i + extra >= text.size()) return std::nullopt;
+        uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            code = code << 6 | (next & 0x3F);
+        }
+        i += extra + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out += static_cast<SQLWCHAR>(0xD800 | code >> 10);
+            out += static_cast<SQLWCHAR>(0xDC00 | (code & 0x3FF));
+        } else {
+            out += static_cast<SQLWCHAR>(code);
+        }
+    }
+    return out;
+}
+
+// The text goes to the driver as UTF-16: a narrow text would be read in the
+// driver's own character set (Latin-1 for FreeTDS) before the text could name ours.
 DriverConnection::DriverConnection(const std::string& connection_text, int login_seconds, int statement_seconds) {
     use_data_sources("");
     handles_ = std::make_unique<Handles>(login_seconds, statement_seconds);
-    std::string in(connection_text);
-    SQLCHAR out[1024];
+    auto in = utf16_of(connection_text);
+    if (!in || in->size() > 0x7fff) throw Error("SQLDriverConnect", "HY090", 0);
+    SQLWCHAR out[1024];
     SQLSMALLINT out_length = 0;
-    const SQLRETURN rc = odbc().SQLDriverConnect(handles_->dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
-                                                 static_cast<SQLSMALLINT>(in.size()), out, sizeof out, &out_length,
-                                                 SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = odbc().SQLDriverConnectW(handles_->dbc, nullptr, in->data(), static_cast<SQLSMALLINT>(in->size()),
+                                                  out, 1024, &out_length, SQL_DRIVER_NOPROMPT);
     if (!succeeded(rc)) throw error_of("SQLDriverConnect", SQL_HANDLE_DBC, handles_->dbc);
     handles_->connected = true;
 }
