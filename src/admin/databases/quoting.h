@@ -13,7 +13,8 @@ std::string tsql_literal(std::string_view text);
 // MySQL: `name` with each "`" doubled.
 std::string mysql_identifier(std::string_view name);
 // MySQL: 'text' with "'" doubled and "\" and NUL escaped by a backslash; safe with
-// or without the server's NO_BACKSLASH_ESCAPES mode.
+// or without the server's NO_BACKSLASH_ESCAPES mode, and read back as the text
+// in a session that has that mode off (mysql::kQuoteAsWritten).
 std::string mysql_literal(std::string_view text);
 // MySQL: a database name in a GRANT, where "%" and "_" are wildcards: each of
 // them and "\" escaped by a backslash, then quoted as an identifier, so the grant

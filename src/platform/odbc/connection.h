@@ -5,6 +5,14 @@
 // fault rule (layer "odbc") first: "Open" (target: the driver name), "Execute"
 // and "Query" (target: the statement), "Close" (target: the driver name).
 // Connection texts and server messages never go into a raised error's text.
+//
+// The driver work of each connection runs in a session helper of its own
+// (session_server.h), started without a shell, which gets every value on its
+// socket (never in its arguments or environment): a driver that crashes or
+// hangs ends that connection, never the caller. Each request has a hard
+// wall-clock deadline, its time-out and kDeadlineMargin: at that deadline the
+// helper is killed and the request and every later one fail.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,10 +28,12 @@ namespace vestra::platform::odbc {
 class Error : public base::Error {
 public:
     Error(std::string_view call, std::string sqlstate, int native);
+    const std::string& call() const { return call_; }
     const std::string& sqlstate() const { return sqlstate_; }
     int native() const { return native_; }
 
 private:
+    std::string call_;
     std::string sqlstate_;
     int native_;
 };
@@ -42,11 +52,17 @@ public:
 // ADO's defaults for a connection whose caller sets none.
 inline constexpr int kDefaultConnectionTimeout = 15;
 inline constexpr int kCommandTimeout = 30;
+// What a request may take beyond its time-out before its helper is killed:
+// room for the driver to report its own time-out first.
+inline constexpr auto kDeadlineMargin = std::chrono::seconds(1);
+// What the driver manager reads as a text's length (a 16-bit count): a longer
+// connection text, login or password is refused, never wrapped.
+inline constexpr size_t kMaxDriverText = 0x7fff;
 
 // Opens a connection with the driver that the text names, giving the attempt
 // `timeout_seconds` and each later request of the connection `statement_seconds`;
 // raises when the driver is not registered, the server cannot be reached or
-// refuses the login.
+// refuses the login, and when the text is over kMaxDriverText or holds a NUL.
 std::unique_ptr<Connection> open(machine::Machine& machine, const std::string& connection_text,
                                  int timeout_seconds = kDefaultConnectionTimeout,
                                  int statement_seconds = kCommandTimeout);

@@ -12,6 +12,7 @@ DriverManager load(const std::string& file) {
     odbc.resolve("SQLConnect", api.SQLConnect);
     odbc.resolve("SQLDisconnect", api.SQLDisconnect);
     odbc.resolve("SQLDriverConnect", api.SQLDriverConnect);
+    odbc.resolve("SQLDriverConnectW", api.SQLDriverConnectW);
     odbc.resolve("SQLExecDirect", api.SQLExecDirect);
     odbc.resolve("SQLFetch", api.SQLFetch);
     odbc.resolve("SQLFreeHandle", api.SQLFreeHandle);

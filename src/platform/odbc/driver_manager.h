@@ -4,6 +4,7 @@
 // that never reach a database do not load it.
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlucode.h>
 
 namespace vestra::platform::odbc::detail {
 
@@ -13,6 +14,7 @@ struct DriverManager {
     decltype(&::SQLConnect) SQLConnect;
     decltype(&::SQLDisconnect) SQLDisconnect;
     decltype(&::SQLDriverConnect) SQLDriverConnect;
+    decltype(&::SQLDriverConnectW) SQLDriverConnectW;
     decltype(&::SQLExecDirect) SQLExecDirect;
     decltype(&::SQLFetch) SQLFetch;
     decltype(&::SQLFreeHandle) SQLFreeHandle;

@@ -44,18 +44,28 @@ private:
         }
     }
 
-    // A UCS-2 field of the login message; the password's bytes are unscrambled.
+    // A UCS-2 field of the login message, as UTF-8 (the BMP); the password's
+    // bytes are unscrambled.
     static std::string field(const std::string& login, size_t at, bool scrambled) {
+        auto byte = [&](size_t i) {
+            auto b = static_cast<uint8_t>(login[i]);
+            return scrambled ? static_cast<uint8_t>((b ^ 0xA5) << 4 | (b ^ 0xA5) >> 4) : b;
+        };
         auto u16 = [&](size_t i) { return static_cast<size_t>(static_cast<uint8_t>(login[i]) | static_cast<uint8_t>(login[i + 1]) << 8); };
         const size_t offset = u16(at), chars = u16(at + 2);
         std::string text;
         for (size_t i = 0; i < chars; ++i) {
-            uint8_t low = static_cast<uint8_t>(login[offset + 2 * i]);
-            if (scrambled) {
-                low ^= 0xA5;
-                low = static_cast<uint8_t>(low << 4 | low >> 4);
+            const unsigned unit = byte(offset + 2 * i) | static_cast<unsigned>(byte(offset + 2 * i + 1)) << 8;
+            if (unit < 0x80) {
+                text += static_cast<char>(unit);
+            } else if (unit < 0x800) {
+                text += static_cast<char>(0xC0 | unit >> 6);
+                text += static_cast<char>(0x80 | (unit & 0x3F));
+            } else {
+                text += static_cast<char>(0xE0 | unit >> 12);
+                text += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+                text += static_cast<char>(0x80 | (unit & 0x3F));
             }
-            text += static_cast<char>(low);
         }
         return text;
     }
@@ -102,21 +112,35 @@ TEST_F(DriverValues, SqlServerLoginAndPasswordReachTheServerExactlyOrAreRefused)
         {"a;b", true},         {"{a", true},           {"p}w", true},          {"x=1", true},
         {" pad ", true},       {"in side", true},      {"x};pwd=INJ;", false}, {";{}=", false},
         {"{w}", false},        {"};pwd=x;", false},
+        // Not Latin-1: the text as given, in UTF-8.
+        {"jürgen", true},      {"pässwort", true},     {"管理员", true},
+        // Longer than a login or password the server keeps whole.
+        {std::string(129, 'a'), false},                {std::string(65540, 'p'), false},
     };
     for (const Case& c : cases) {
         for (const bool as_login : {true, false}) {
             TdsLoginRecorder server;
             const std::string login = as_login ? c.value : "sa", password = as_login ? "pw" : c.value;
             std::vector<Variant> args{"shop", login, password, "127.0.0.1", server.port(), ""};
-            EXPECT_EQ(testing::text_of(call("zipmssql", args)), "-195023") << c.value;
+            EXPECT_EQ(testing::text_of(call("zipmssql", args)), "-195023") << c.value.substr(0, 20);
             if (c.carried) {
                 EXPECT_EQ(server.logins(), (std::vector<std::pair<std::string, std::string>>{{login, password}}))
-                    << c.value << (as_login ? " as login" : " as password");
+                    << c.value.substr(0, 20) << (as_login ? " as login" : " as password");
             } else {
-                EXPECT_EQ(server.accepted(), 0) << c.value << (as_login ? " as login" : " as password");
+                EXPECT_EQ(server.accepted(), 0) << c.value.substr(0, 20) << (as_login ? " as login" : " as password");
             }
         }
     }
+}
+
+// The driver manager reads a text's length as 16 bits: a text of 65536 more
+// bytes than a whole connection text would connect with that text alone.
+TEST_F(DriverValues, ConnectionTextTooLongForTheDriverManagerIsRefused) {
+    TdsLoginRecorder server;
+    const std::string whole = "Driver={sql server};TDS_Version=7.4;server=127.0.0.1;port=" + server.port() + ";uid=sa;pwd=x;";
+    const std::string text = whole + "Description=" + std::string(65536 - 12, 'a');
+    EXPECT_THROW(platform::odbc::open(*machine, text, 2, 2), platform::odbc::Error);
+    EXPECT_EQ(server.accepted(), 0);
 }
 
 TEST_F(DriverValues, SqlServerTextCannotSetDriverKeys) {

@@ -111,6 +111,9 @@ TEST(MssqlStatements, ServerDatabasesAndAdministratorLoginsAreRefused) {
     for (const char* name : {"master", "MODEL", "MsDb", "tempdb"}) EXPECT_TRUE(is_system_database(name)) << name;
     for (const char* name : {"master2", "shop", ""}) EXPECT_FALSE(is_system_database(name)) << name;
     EXPECT_TRUE(is_protected_login("SA", "admin"));
+    EXPECT_TRUE(is_protected_login("sa  ", "admin"));
+    EXPECT_TRUE(is_protected_login("ADMIN ", "admin "));
+    EXPECT_FALSE(is_protected_login(" sa", "admin"));
     EXPECT_TRUE(is_protected_login("Admin", "admin"));
     EXPECT_FALSE(is_protected_login("customer", "admin"));
 }
@@ -131,7 +134,7 @@ TEST_F(MssqlServer, ServerTextFromTheThreeServerArguments) {
     };
     for (const Case& c : cases) EXPECT_EQ(server_text(*machine, c.server), c.text);
     EXPECT_EQ(connection_text(*machine, {"sa", "pw", "", "", ""}),
-              "Driver={sql server};TDS_Version=7.4;server=.;uid=sa;pwd=pw;");
+              "Driver={sql server};TDS_Version=7.4;ClientCharset=UTF-8;server=.;uid=sa;pwd=pw;");
     EXPECT_EQ(connection_text(*machine, {"sa", "pw", "host", "14a3", ""}), std::nullopt);
 }
 
@@ -143,6 +146,44 @@ TEST_F(MssqlServer, DatabaseFilesStayDirectlyInTheirFolderOrNothingIsConnected) 
             EXPECT_EQ(testing::text_of(call(member, args)), "-195023") << member << " " << dbname;
         }
     }
+    EXPECT_EQ(server.accepted(), 0);
+}
+
+// Refused before anything is connected: administrator logins as the server
+// finds them, names that are not plain, texts the server would cut, device names.
+TEST_F(MssqlServer, ProtectedOrUnfitLoginsAndNamesAreNeverSent) {
+    testing::LoopbackListener server(testing::stay_silent);
+    const std::string port = server.port(), long_text(129, 'a');
+    struct Case {
+        std::string member;
+        std::vector<Variant> own;
+    };
+    const std::vector<Case> cases{
+        {"creatmssql", {"sa", "p", "10", "D:\\data", "shop"}},
+        {"creatmssql", {"SA ", "p", "10", "D:\\data", "shop"}},
+        {"creatmssql", {"Admin", "p", "10", "D:\\data", "shop"}},
+        {"hhmssql", {"sa", "p", "10", "D:\\data", "shop"}},
+        {"hhmssql", {"admin ", "p", "10", "D:\\data", "shop"}},
+        {"creatmssql", {" cust", "p", "10", "D:\\data", "shop"}},
+        {"creatmssql", {"cust ", "p", "10", "D:\\data", "shop"}},
+        {"creatmssql", {"cu\tst", "p", "10", "D:\\data", "shop"}},
+        {"creatmssql", {long_text, "p", "10", "D:\\data", "shop"}},
+        {"creatmssql", {"cust", long_text, "10", "D:\\data", "shop"}},
+        {"creatmssql", {"cust", "p", "10", "D:\\data", "NUL"}},
+        {"hhmssql", {"cust", "p", "10", "D:\\data", "lpt1.txt"}},
+        {"delmssql", {"SA ", "shop"}},
+        {"delmssql", {"cust\n", "shop"}},
+        {"setmssqlpwd", {"sa ", "old", "new"}},
+        {"setmssqlpwd", {"cust", "old", long_text}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Variant> args = c.own;
+        for (const char* value : {"admin", "secret", "127.0.0.1"}) args.emplace_back(value);
+        args.insert(args.end(), {Variant(port), Variant("")});
+        EXPECT_EQ(testing::text_of(call(c.member, args)), "-195023") << c.member << " " << base::to_text(c.own[0]);
+    }
+    std::vector<Variant> long_admin{"shop", long_text, "secret", "127.0.0.1", port, ""};
+    EXPECT_EQ(testing::text_of(call("zipmssql", long_admin)), "-195023");
     EXPECT_EQ(server.accepted(), 0);
 }
 

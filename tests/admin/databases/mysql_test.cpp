@@ -2,8 +2,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "admin/databases/mysql/server.h"
+#include "admin/databases/quoting.h"
+#include "admin/databases/mysql/statements.h"
 #include "platform/machine/fault_rules.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/connection_text.h"
@@ -31,9 +34,12 @@ protected:
 
     std::unique_ptr<platform::odbc::Connection> login(const std::string& user, const std::string& password) {
         using platform::odbc::connection_value;
-        return platform::odbc::open(*machine, "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;PORT=" +
-                                                  MariadbServer::port() + ";USER=" + *connection_value(user) +
-                                                  ";PASSWORD=" + *connection_value(password) + ";OPTION=3;");
+        auto connection = platform::odbc::open(*machine, "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;PORT=" +
+                                                             MariadbServer::port() + ";USER=" + *connection_value(user) +
+                                                             ";PASSWORD=" + *connection_value(password) + ";OPTION=3;");
+        // The tests' own literals hold backslashes too, whatever mode a test gives the server.
+        connection->execute(mysql::kQuoteAsWritten);
+        return connection;
     }
     bool can_log_in(const std::string& user, const std::string& password) {
         try {
@@ -224,10 +230,90 @@ TEST_F(MysqlDatabases, AccountsWithMoreThanCustomerGrantsAreNotTakenOver) {
     EXPECT_EQ(databases_of(customer, "pw"), sorted({unique("first"), unique("second"), "information_schema"}));
 }
 
+// Each name finds, on the server, an account the operations may not touch.
+TEST_F(MysqlDatabases, NamesThatFindAProtectedAccountAreRefused) {
+    const std::string tag = std::to_string(getpid());
+    const std::string pattern_all = "pall" + tag, pattern_one = "pone" + tag, wide = "wide" + tag;
+    for (const auto& [user, host, grant] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {pattern_all, "localhost", "GRANT ALL ON `%`.* TO "},
+             {pattern_one, "localhost", "GRANT SELECT ON `m_sql`.* TO "},
+             {wide, "%", "GRANT ALL ON *.* TO "}}) {
+        const std::string account = "'" + user + "'@'" + host + "'";
+        admin_execute("CREATE USER " + account + " IDENTIFIED BY 'orig'");
+        admin_execute(grant + account);
+    }
+    const std::string db = unique("names");
+    const std::vector<std::string> names{std::string(MariadbServer::admin_user) + " ", "root ", " ", "cust" + tag + " ",
+                                         " cust" + tag, "cu\tst" + tag, "cu\x01" + tag, pattern_all, pattern_one, wide};
+    for (const std::string& name : names) {
+        for (const char* lor : {"1", "2"}) {
+            EXPECT_EQ(create(name, "x", db, Variant(lor)), "-175123") << "[" << name << "] " << lor;
+            EXPECT_EQ(drop(name, db, Variant(lor)), "-175123") << "[" << name << "] " << lor;
+        }
+        EXPECT_EQ(new_password(name, "x"), "-175123") << "[" << name << "]";
+    }
+    EXPECT_TRUE(can_log_in(MariadbServer::admin_user, MariadbServer::admin_password));
+    EXPECT_TRUE(can_log_in("root", ""));
+    EXPECT_TRUE(hosts_of("").empty());
+    EXPECT_TRUE(hosts_of(" ").empty());
+    for (const std::string& user : {pattern_all, pattern_one, wide}) {
+        EXPECT_TRUE(can_log_in(user, "orig")) << user;
+        EXPECT_EQ(hosts_of(user).size(), 1u) << user;
+    }
+    EXPECT_TRUE(admin_query("SHOW DATABASES LIKE '" + db + "'").empty());
+}
+
+TEST(MysqlGrants, ServerSchemasReachedByAPatternOrARoutineAreMoreThanACustomers) {
+    const std::string to = " TO `u`@`localhost`";
+    struct Case {
+        std::string line;
+        bool more;
+    };
+    const std::vector<Case> cases{
+        {"GRANT USAGE ON *.*" + to + " IDENTIFIED BY PASSWORD '*AB'", false},
+        {"GRANT ALL PRIVILEGES ON `shop`.*" + to, false},
+        {"GRANT ALL PRIVILEGES ON `m\\_sql`.*" + to, false},  // the escaped name is one database
+        {"GRANT SELECT (`a`, ` ON `) ON `shop`.`t`" + to, false},
+        {"GRANT SELECT ON `m_sql`.`user`" + to, false},  // a table grant's name is no pattern
+        {"GRANT ALL PRIVILEGES ON `%`.*" + to, true},
+        {"GRANT ALL PRIVILEGES ON `m_sql`.*" + to, true},
+        {"GRANT ALL PRIVILEGES ON `MySQL`.*" + to, true},
+        {"GRANT SELECT ON `s%`.*" + to, true},
+        {"GRANT SELECT ON `%\\_schema`.*" + to, true},
+        {"GRANT SELECT ON `information\\_schem_`.*" + to, true},
+        {"GRANT EXECUTE ON PROCEDURE `sys`.`ps_setup`" + to, true},
+        {"GRANT EXECUTE ON FUNCTION `MYSQL`.`f`" + to, true},
+        {"GRANT SELECT ON `Performance_Schema`.`t`" + to, true},
+        {"GRANT PROXY ON ''@'%'" + to, true},
+        {"GRANT `role`" + to, true},
+        {"GRANT USAGE ON *.*" + to + " WITH GRANT OPTION", true},
+        {"GRANT SELECT ON *.*" + to, true},
+        {"GRANT SELECT ON `unclosed.*" + to, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mysql::holds_more_than_customer_grants({c.line}), c.more) << c.line;
+}
+
+// With NO_BACKSLASH_ESCAPES on the server, names and passwords still arrive as given.
+TEST_F(MysqlDatabases, BackslashesArriveAsGivenInEveryServerMode) {
+    const std::string user = unique("b\\s"), db = unique("bsdb");
+    const std::string before = admin_query("SELECT @@GLOBAL.sql_mode").at(0);
+    admin_execute("SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',NO_BACKSLASH_ESCAPES')");
+    const std::string created = create(user, "p\\w", db);
+    const std::string changed = new_password(user, "n\\w");
+    admin_execute("SET GLOBAL sql_mode = " + mysql_literal(before));
+    EXPECT_EQ(created, "1");
+    EXPECT_EQ(changed, "1");
+    EXPECT_EQ(admin_query("SELECT Host FROM mysql.user WHERE User = " + mysql_literal(user)),
+              std::vector<std::string>{"localhost"});
+    EXPECT_TRUE(can_log_in(user, "n\\w"));
+}
+
 TEST_F(MysqlDatabases, DatabaseNamesStayOneFolderInTheDataFolder) {
     const std::string user = unique("dots");
     std::filesystem::create_directories(win("C:\\sites") / "victim");
-    const std::vector<std::string> names{"..", "..\\sites\\victim", "a\\b", "a/b", "shop.", "shop ", "a:b", "."};
+    const std::vector<std::string> names{"..", "..\\sites\\victim", "a\\b", "a/b", "shop.", "shop ", "a:b", ".",
+                                         "NUL", "con", "COM1", "lpt1.txt", "Aux. ", "CONOUT$", "com\u00B9"};
     for (const std::string& name : names) {
         EXPECT_EQ(create(user, "pw", name), "-175123") << name;
         EXPECT_EQ(drop(user, name), "-175123") << name;

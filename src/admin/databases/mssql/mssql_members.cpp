@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "admin/databases/mssql/server.h"
+#include "admin/databases/device_names.h"
 #include "admin/databases/mssql/statements.h"
+#include "admin/databases/names.h"
 #include "base/number.h"
 #include "frame/bodies.h"
 
@@ -16,18 +18,30 @@ using frame::CallContext;
 
 constexpr frame::ResultCode kFailed{-195023, "a step failed (opening the connection included; the steps after it still ran), or a name or file path was refused"};
 
+// The longest login or password the server keeps whole (a sysname).
+constexpr size_t kMaxLoginText = 128;
+
+bool too_long(const Variant& value) { return utf16_length(base::to_text(value)) > kMaxLoginText; }
+
 bool refused_database(const Variant& dbname) { return is_system_database(base::to_text(dbname)); }
 
-// The database's files must lie directly in `path`, named as given.
+// The database's files must lie directly in `path`, named as given, and the
+// database's name must name no device there either.
 bool refused_files(const Variant& dbname) {
-    return refused_database(dbname) || !is_one_folder_entry(base::to_text(dbname) + "_Data.MDF");
+    const std::string name = base::to_text(dbname);
+    return refused_database(dbname) || is_windows_device_name(name) || !is_one_folder_entry(name + "_Data.MDF");
 }
 
+// A customer's login: no administrator login as the server finds it, no blank
+// at either end, no control character, and whole in the server.
 bool refused_login(const Variant& ftpuser, const ServerArgs& server) {
-    return is_protected_login(base::to_text(ftpuser), server.sauser);
+    const std::string login = base::to_text(ftpuser);
+    return is_protected_login(login, server.sauser) || !is_plain_account_name(login) || too_long(ftpuser);
 }
 
 Variant run(CallContext& call, const ServerArgs& server, const std::vector<Step>& steps) {
+    if (utf16_length(server.sauser) > kMaxLoginText || utf16_length(server.sapassword) > kMaxLoginText)
+        return base::code(kFailed);
     base::PendingError error;
     std::optional<std::string> text;
     error.attempt([&] { text = connection_text(call.machine(), server); });
@@ -48,16 +62,18 @@ Variant run(CallContext& call, const ServerArgs& server, const std::vector<Step>
 
 Variant creatmssql(CallContext& call, Variant& ftpuser, Variant& password, Variant& spnum, Variant& path,
                    Variant& dbname, VESTRA_SERVER_PARAMS) {
-    if (refused_files(dbname)) return base::code(kFailed);
-    return run(call, VESTRA_SERVER,
+    const ServerArgs server = VESTRA_SERVER;
+    if (refused_files(dbname) || refused_login(ftpuser, server) || too_long(password)) return base::code(kFailed);
+    return run(call, server,
                creatmssql_steps(base::to_text(ftpuser), base::to_text(password), base::whole_number_of(spnum),
                                 base::to_text(path), base::to_text(dbname)));
 }
 
 Variant hhmssql(CallContext& call, Variant& ftpuser, Variant& password, Variant& spnum, Variant& path,
                 Variant& dbname, VESTRA_SERVER_PARAMS) {
-    if (refused_files(dbname)) return base::code(kFailed);
-    return run(call, VESTRA_SERVER,
+    const ServerArgs server = VESTRA_SERVER;
+    if (refused_files(dbname) || refused_login(ftpuser, server) || too_long(password)) return base::code(kFailed);
+    return run(call, server,
                hhmssql_steps(base::to_text(ftpuser), base::to_text(password), base::whole_number_of(spnum),
                              base::to_text(path), base::to_text(dbname)));
 }
@@ -76,7 +92,7 @@ Variant delmssql(CallContext& call, Variant& ftpuser, Variant& dbname, VESTRA_SE
 Variant setmssqlpwd(CallContext& call, Variant& ftpuser, Variant& oldpassword, Variant& newpassword,
                     VESTRA_SERVER_PARAMS) {
     const ServerArgs server = VESTRA_SERVER;
-    if (refused_login(ftpuser, server)) return base::code(kFailed);
+    if (refused_login(ftpuser, server) || too_long(oldpassword) || too_long(newpassword)) return base::code(kFailed);
     return run(call, server,
                setmssqlpwd_steps(base::to_text(ftpuser), base::to_text(oldpassword), base::to_text(newpassword)));
 }

@@ -38,8 +38,8 @@ std::optional<std::string> connection_text(platform::machine::Machine& machine, 
     const auto login = tds_connection_value(server.sauser);
     const auto password = tds_connection_value(server.sapassword);
     if (!name || !login || !password) return std::nullopt;
-    return "Driver={sql server};TDS_Version=" + std::string(kTdsVersion) + ";server=" + *name + ";uid=" + *login +
-           ";pwd=" + *password + ";";
+    return "Driver={sql server};TDS_Version=" + std::string(kTdsVersion) + ";ClientCharset=UTF-8;server=" + *name +
+           ";uid=" + *login + ";pwd=" + *password + ";";
 }
 
 }  // namespace vestra::admin::databases::mssql

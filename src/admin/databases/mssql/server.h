@@ -20,10 +20,12 @@ ServerArgs server_args(const base::Variant& sauser, const base::Variant& sapassw
 // when none is given), "\" and the instance, "," and the port.
 std::string server_text(platform::machine::Machine& machine, const ServerArgs& server);
 
-// "Driver={sql server};TDS_Version=7.4;server=...;uid=...;pwd=...;"; nullopt
-// when the port is not all digits or a value cannot reach the server as it is.
-// The protocol is pinned to TDS 7: the driver never falls back to TDS 5.0, which
-// sends the password in clear and can wait without end.
+// "Driver={sql server};TDS_Version=7.4;ClientCharset=UTF-8;server=...;uid=...;
+// pwd=...;"; nullopt when the port is not all digits or a value cannot reach
+// the server as it is. The protocol is pinned to TDS 7: the driver never falls
+// back to TDS 5.0, which sends the password in clear and can wait without end.
+// The client character set is our own, so names, statements and the login
+// reach the server as the caller gave them.
 std::optional<std::string> connection_text(platform::machine::Machine& machine, const ServerArgs& server);
 
 inline constexpr const char* kTdsVersion = "7.4";

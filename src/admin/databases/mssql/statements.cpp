@@ -1,5 +1,6 @@
 #include "admin/databases/mssql/statements.h"
 
+#include "admin/databases/names.h"
 #include "admin/databases/quoting.h"
 
 namespace vestra::admin::databases::mssql {
@@ -37,7 +38,7 @@ bool is_system_database(const std::string& dbname) {
 }
 
 bool is_protected_login(const std::string& ftpuser, const std::string& sauser) {
-    return is_one_of_any_case(ftpuser, {"sa", sauser});
+    return same_sql_login(ftpuser, "sa") || same_sql_login(ftpuser, sauser);
 }
 
 std::vector<Step> creatmssql_steps(const std::string& ftpuser, const std::string& password, Megabytes spnum,

@@ -14,7 +14,8 @@ namespace vestra::admin::databases::mssql {
 using Megabytes = std::optional<int64_t>;
 
 // Names no operation acts on (any case): the server's own databases, and the
-// administrator logins "sa" and the one the call connects with.
+// administrator logins "sa" and the one the call connects with, as the server
+// compares logins (trailing blanks aside).
 bool is_system_database(const std::string& dbname);
 bool is_protected_login(const std::string& ftpuser, const std::string& sauser);
 

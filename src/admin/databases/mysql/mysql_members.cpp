@@ -7,6 +7,7 @@
 
 #include "admin/databases/mysql/server.h"
 #include "admin/databases/mysql/statements.h"
+#include "admin/databases/names.h"
 #include "platform/fs/files.h"
 #include "frame/bodies.h"
 
@@ -31,9 +32,11 @@ bool is_system_database(const Variant& dbname) {
 }
 
 // "root", the panel's own administrator account and the anonymous account (an
-// empty name): never created, dropped or reset.
+// empty name), as the server finds them: never created, dropped or reset. A
+// name with a blank at either end or a control character is refused too.
 bool is_protected_account(const std::string& ftpuser, const Variant& mysqluser) {
-    return ftpuser.empty() || ftpuser == "root" || ftpuser == base::to_text(mysqluser);
+    return ftpuser.empty() || !is_plain_account_name(ftpuser) || same_mysql_user(ftpuser, "root") ||
+           same_mysql_user(ftpuser, base::to_text(mysqluser));
 }
 
 // A database name that the server may not hold or whose folder would not be
@@ -55,7 +58,8 @@ bool is_privileged_account(Connection& connection, const std::string& ftpuser, c
     }
 }
 
-// Whether any host row of the name is such an account.
+// Whether any host row of the name is such an account: an account of the name
+// at another host is the one the server may pick for a login.
 bool has_privileged_row(Connection& connection, const std::string& ftpuser) {
     std::vector<std::string> hosts;
     try {
@@ -78,7 +82,9 @@ std::optional<std::unique_ptr<Connection>> connect(CallContext& call, const Vari
     if (!source) return std::nullopt;
     std::unique_ptr<Connection> connection;
     error.attempt([&] {
-        connection = platform::odbc::open(call.machine(), *source, waits.connect_seconds, waits.statement_seconds);
+        auto opened = platform::odbc::open(call.machine(), *source, waits.connect_seconds, waits.statement_seconds);
+        opened->execute(kQuoteAsWritten);
+        connection = std::move(opened);
     });
     return connection;
 }
@@ -106,8 +112,8 @@ Variant mysqlcreate(CallContext& call, Variant& ftpuser, Variant& password, Vari
     auto connected = connect(call, mysqluser, mysqlpassword, sqlservername, port, error);
     if (!connected) return base::code(kFailed);
     auto& connection = *connected;
+    if (connection && has_privileged_row(*connection, user)) return base::code(kFailed);
     const std::string host = account_host(lor);
-    if (connection && is_privileged_account(*connection, user, host)) return base::code(kFailed);
     const std::string name = base::to_text(dbname);
     const bool created =
         send_steps(connection.get(), mysqlcreate_steps(user, host, base::to_text(password), name), error);
@@ -127,9 +133,8 @@ Variant mysqldel(CallContext& call, Variant& ftpuser, Variant& dbname, Variant& 
     auto connected = connect(call, mysqluser, mysqlpassword, sqlservername, port, error);
     if (!connected) return base::code(kFailed);
     auto& connection = *connected;
-    const std::string host = account_host(lor);
-    if (connection && is_privileged_account(*connection, user, host)) return base::code(kFailed);
-    send_steps(connection.get(), mysqldel_steps(user, host, base::to_text(dbname)), error);
+    if (connection && has_privileged_row(*connection, user)) return base::code(kFailed);
+    send_steps(connection.get(), mysqldel_steps(user, account_host(lor), base::to_text(dbname)), error);
     return finish(connection, error);
 }
 

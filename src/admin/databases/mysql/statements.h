@@ -20,14 +20,21 @@ std::string password_update(const std::string& ftpuser, const std::string& newpa
 std::string account_hosts_query(const std::string& ftpuser);
 std::string set_password(const std::string& ftpuser, const std::string& host, const std::string& newpassword);
 
-// mysqlcreate: the grants an account already has at a host. An account that
-// holds anything beyond the grants of a customer (usage, and privileges on
-// databases or tables other than the server's own) is not to be taken over.
+// The grants an account already has at a host. An account that holds anything
+// beyond the grants of a customer (usage, and privileges on databases, tables
+// or routines other than the server's own, a database grant's name read as
+// the LIKE pattern it is) is not to be taken over.
 std::string grants_query(const std::string& ftpuser, const std::string& host);
 bool holds_more_than_customer_grants(const std::vector<std::string>& grants);
 // The server's answer to a grants query for an account that does not exist.
 inline constexpr int kNoSuchGrant = 1141;
 
 inline const std::string kFlushPrivileges = "FLUSH PRIVILEGES";
+
+// Sent first on every connection: the session reads a backslash in a literal as
+// the escape that mysql_literal writes, whatever mode the server runs in.
+inline const std::string kQuoteAsWritten =
+    "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
+    "',NO_BACKSLASH_ESCAPES,', ','))";
 
 }  // namespace vestra::admin::databases::mysql

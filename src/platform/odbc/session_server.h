@@ -1,0 +1,9 @@
+#pragma once
+// The session helper's side: reads requests (session_protocol.h) on `in`,
+// does them with one driver connection and writes each answer on `out`, until
+// "close" or the end of `in`. Returns the helper's exit code.
+namespace vestra::platform::odbc {
+
+int serve_session(int in, int out);
+
+}  // namespace vestra::platform::odbc

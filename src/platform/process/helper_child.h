@@ -1,0 +1,44 @@
+#pragma once
+// A helper program that comes with the component (a host file, not a program
+// of the machine), started without a shell to do work whose crash or hang must
+// cost its caller nothing: it talks with its caller over one socket, which is
+// both its standard input and output (standard error goes nowhere), in a
+// session of its own, with the caller's environment and nothing else of the
+// caller open. Every read and write has a deadline; the caller ends it when done.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/fs/fd.h"
+
+namespace vestra::platform::process {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+class HelperChild {
+public:
+    // Raises StartError when the program cannot be started.
+    explicit HelperChild(const std::filesystem::path& program);
+    // Ends it: closes the socket, gives it a moment to leave on its own, then
+    // kills it; never leaves a zombie.
+    ~HelperChild();
+    HelperChild(const HelperChild&) = delete;
+    HelperChild& operator=(const HelperChild&) = delete;
+
+    // Sends all of `bytes` by `deadline`; false when the child is gone or too slow.
+    bool send(std::string_view bytes, Deadline deadline);
+    // Reads exactly `size` bytes by `deadline`; false when the child ended
+    // first (a crash included) or was too slow.
+    bool receive(char* buffer, size_t size, Deadline deadline);
+    // Kills it and all it started, at once.
+    void kill();
+
+private:
+    bool wait_ready(short events, Deadline deadline) const;
+
+    fs::detail::Fd socket_;
+    int pid_ = -1;
+};
+
+}  // namespace vestra::platform::process
