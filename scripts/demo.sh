@@ -16,7 +16,8 @@ cleanup() { [ -n "$page_pid" ] && kill "$page_pid" 2>/dev/null; rm -rf "$work"; 
 trap cleanup EXIT
 
 # A machine per side, and the component installed on its drive C as an installer
-# does: module registered, default error pages, welcome template, archiver.
+# does: module registered, default error pages, welcome template, filter folder,
+# archiver; on the controlled side also its COM+ application and site.
 install_side() {  # side build
   "$bin/vestra-machine" init "$work/$1/machine" >/dev/null
   VESTRA_MACHINE="$work/$1/machine" "$bin/vestra-machine" component install 'C:\vestra' --build "$2" >/dev/null
@@ -40,11 +41,13 @@ port=$(sed -n 's/^listening .*:\([0-9]*\)$/\1/p' "$work/page.out")
 if [ -z "$port" ]; then cat "$work/page.log" >&2; echo "vestra-page did not start" >&2; exit 1; fi
 echo "controlled server: vestra-page on 127.0.0.1:$port"
 
-show() { printf '%-58s -> %s\n' "$1" "$2"; }
-show "master testconn (run here: no bkwebip)" "$(master vestra_m.host testconn)"
-show "master testconn -> controlled, right password" "$(master vestra_m.host testconn 127.0.0.1 "$password" asp "$port")"
-show "master testconn -> controlled, wrong password" "$(master vestra_m.host testconn 127.0.0.1 wrong asp "$port")"
-show "master Md5_String_Calc 中文 (GBK bytes)" "$(master vestra_m.host Md5_String_Calc 中文)"
-show "master testconn -> nobody listening" "\"$(master vestra_m.host testconn 127.0.0.1 "$password" asp 1)\""
+. scripts/result_meanings.sh
+# show LABEL MEMBER RESULT: a result code with its meaning.
+show() { printf '%-58s -> %s\n' "$1" "$(explained "$2" "$3")"; }
+show "master testconn (run here: no bkwebip)" testconn "$(master vestra_m.host testconn)"
+show "master testconn -> controlled, right password" testconn "$(master vestra_m.host testconn 127.0.0.1 "$password" asp "$port")"
+show "master testconn -> controlled, wrong password" testconn "$(master vestra_m.host testconn 127.0.0.1 wrong asp "$port")"
+show "master Md5_String_Calc 中文 (GBK bytes)" Md5_String_Calc "$(master vestra_m.host Md5_String_Calc 中文)"
+show "master testconn -> nobody listening" testconn "\"$(master vestra_m.host testconn 127.0.0.1 "$password" asp 1)\""
 
 scripts/demo_sites.sh "$work" "$port" "$password"

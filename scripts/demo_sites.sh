@@ -2,7 +2,8 @@
 # Sites end to end: createsite through the master makes a site on the controlled
 # server (shown: site node, bindings, folders, account, FTP folder), AddDomain
 # adds a host name, a file with "_" in its name is written, packed and unpacked,
-# deletesite takes it all away again.
+# addfoldedomain maps a host name to a sub-folder, deletesite takes it all away
+# again. Result codes are shown with their meanings.
 #
 # Usage: scripts/demo_sites.sh WORK PORT PASSWORD
 #   WORK holds master/machine and controlled/machine as scripts/demo.sh makes
@@ -19,8 +20,13 @@ if [ $# -ne 3 ]; then
 fi
 work=$1 port=$2 password=$3
 
-# The panel's call on the master, forwarded to the controlled server.
-remote() { local member=$1; shift; VESTRA_MACHINE="$work/master/machine" "$bin/vestractl" vestra_m.host "$member" "$@" 127.0.0.1 "$password" asp "$port"; }
+. scripts/result_meanings.sh
+# The panel's call on the master, forwarded to the controlled server; a result
+# code is shown with its meaning.
+remote() {
+  local member=$1; shift
+  explained "$member" "$(VESTRA_MACHINE="$work/master/machine" "$bin/vestractl" vestra_m.host "$member" "$@" 127.0.0.1 "$password" asp "$port")"
+}
 # A look at the controlled machine itself.
 on_controlled() { VESTRA_MACHINE="$work/controlled/machine" "$bin/vestra-machine" "$@"; }
 title() { printf '\n== %s\n' "$1"; }
@@ -62,6 +68,10 @@ remote sitecreatefiles 1 'box\read_me.txt'
 remote sitefilesedit 1 'box\read_me.txt' 'Written through the master.'
 remote filearar 1 'box_1.zip' box 0
 remote filexrar 1 'box_1.zip' unpacked 0
+title "master addfoldedomain 1 box box.demo.cn -> controlled (host name to sub-folder)"
+remote addfoldedomain 1 box '' box.demo.cn
+title "controlled: the sub-domain map (C:\\vestra\\isapi\\SubDomain.ini)"
+tr '\t' ' ' < "$work/controlled/machine/drives/c/vestra/isapi/SubDomain.ini"
 title "controlled: the site's files (C:\\www\\demo\\web)"
 (cd "$www/demo/web" && find . -type f | sort)
 title "master sitefileslist 1 unpacked\\box\\read_me.txt -> controlled"

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   unixodbc-dev odbc-mariadb tdsodbc mariadb-server mariadb-client
   libarchive-dev libarchive-tools zip libicu-dev
-  qt6-base-dev fonts-wqy-microhei xvfb xauth
+  qt6-base-dev fonts-wqy-microhei xvfb xauth xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 #include "platform/inet/hosts_file.h"
 #include "platform/machine/machine.h"
 #include "platform/metabase/metabase.h"
+#include "support/lock_watch.h"
 #include "support/mail_site.h"
 #include "support/two_servers.h"
 
@@ -81,10 +82,15 @@ TEST_F(MailEndToEnd, RunsTheMailOperationsOnTheControlledServersMailSite) {
 // owner put in the folder.
 TEST_F(MailEndToEnd, OperationsOnOneMailSiteTakeTurns) {
     fs::create_directories(script_folder / "mail.lock");
-    mail->delay(std::chrono::milliseconds(300));
+    // The first fetch is held open until the second operation is seen waiting.
+    mail->hold_next_fetch();
     std::string first, second;
-    std::thread other([&] { first = master("delmailuser", {"3", "a", "example.cn"}); });
-    second = master("delmailuser", {"3", "b", "example.cn"});
+    std::thread one([&] { first = master("delmailuser", {"3", "a", "example.cn"}); });
+    std::thread other([&] { second = master("delmailuser", {"3", "b", "example.cn"}); });
+    EXPECT_TRUE(mail->fetch_held());
+    EXPECT_TRUE(lock_waiter_seen(dir / "controlled" / "machine"));
+    mail->release_fetch();
+    one.join();
     other.join();
     EXPECT_EQ(first, "1\n");
     EXPECT_EQ(second, "1\n");

@@ -215,5 +215,41 @@ TEST_F(Wizard, TheSiteButtonOpensTheProductSite) {
     EXPECT_EQ(desktop.opened[0].first, setup::Window::wizard);
 }
 
+// The folder that `vestra-machine component install --build controlled` lays out
+// holds everything the wizard reads: it runs through to the access window, and
+// the account it makes is in the role of the component the pages create.
+class WizardAfterInstall : public TempMachine {};
+
+TEST_F(WizardAfterInstall, RunsThroughOnTheFolderTheInstallCommandMade) {
+    const Finished installed = run_tool({VESTRA_BIN_DIR "/vestra-machine", "component", "install", "C:\\vestra",
+                                         "--build", "controlled"},
+                                        {"VESTRA_MACHINE=" + machine->root().string()});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    machine->set_setting("ip_addresses", "192.168.1.5");
+    RecordingDesktop desktop;
+    setup::Tool tool{machine, win("C:\\vestra"), desktop, ""};
+    setup::Wizard wizard{tool};
+    wizard.user = "vestrapage";
+    wizard.password = "page-pass";
+    wizard.port = "8099";
+    wizard.next();
+    EXPECT_EQ(desktop.messages, std::vector<Shown>{});
+    EXPECT_EQ(desktop.events, (std::vector<std::string>{"hide softsetup", "show clientform"}));
+    EXPECT_TRUE(std::filesystem::exists(tool.folder / "vestrahost.look"));
+
+    const auto shown = run_tool({VESTRA_BIN_DIR "/vestra-machine", "complus"},
+                                {"VESTRA_MACHINE=" + machine->root().string()}).out;
+    EXPECT_NE(shown.find("vestra_c.host\n    role     VestraPageUsers\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  role       VestraPageUsers\n    user     vestrapage\n"), std::string::npos) << shown;
+    bool site_prepared = false;
+    for (auto& site : platform::metabase::bind(*machine, "IIS://127.0.0.1/W3SVC").children()) {
+        if (site.class_name() != "IIsWebServer") continue;
+        EXPECT_EQ(site.get("AnonymousUserName").text(), "vestrapage");
+        EXPECT_EQ(site.get("ServerBindings").list(), platform::metabase::List{"192.168.1.5:8099:"});
+        site_prepared = true;
+    }
+    EXPECT_TRUE(site_prepared);
+}
+
 }  // namespace
 }  // namespace vestra::testing

@@ -145,7 +145,11 @@ MailSite::MailSite(std::filesystem::path script_folder, int code_page, const std
 }
 
 MailSite::~MailSite() {
-    stopping_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    hold_changed_.notify_all();
     server_.stop();
     thread_.join();
 }
@@ -155,9 +159,22 @@ void MailSite::answer(Answer answer) {
     answer_ = answer;
 }
 
-void MailSite::delay(std::chrono::milliseconds wait) {
+void MailSite::hold_next_fetch() {
     std::lock_guard lock(mutex_);
-    delay_ = wait;
+    hold_next_ = true;
+}
+
+bool MailSite::fetch_held() {
+    std::unique_lock lock(mutex_);
+    return hold_changed_.wait_for(lock, std::chrono::seconds(30), [this] { return holding_; });
+}
+
+void MailSite::release_fetch() {
+    {
+        std::lock_guard lock(mutex_);
+        hold_next_ = holding_ = false;
+    }
+    hold_changed_.notify_all();
 }
 
 std::vector<MailSite::Visit> MailSite::visits() {
@@ -166,12 +183,17 @@ std::vector<MailSite::Visit> MailSite::visits() {
 }
 
 void MailSite::serve(const httplib::Request& req, httplib::Response& res) {
-    std::chrono::milliseconds wait;
     {
-        std::lock_guard lock(mutex_);
-        wait = delay_;
+        std::unique_lock lock(mutex_);
+        if (hold_next_) {
+            hold_next_ = false;
+            holding_ = true;
+            hold_changed_.notify_all();
+            // Bounded, so that a test that never lets go cannot hang the run.
+            hold_changed_.wait_for(lock, std::chrono::seconds(60), [this] { return !holding_ || stopping_; });
+            holding_ = false;
+        }
     }
-    std::this_thread::sleep_for(wait);
     Visit visit;
     visit.name = req.matches[1];
     std::error_code ec;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -46,8 +47,13 @@ public:
 
     const std::string& address() const { return address_; }
     void answer(Answer answer);
-    // Waits this long before it reads a fetched script, as a busy server does.
-    void delay(std::chrono::milliseconds wait);
+    // The next fetch is held, before its script is read, until release_fetch()
+    // (or this site ends): while one operation waits on its fetch, a second can be
+    // seen waiting for its turn.
+    void hold_next_fetch();
+    // Whether a held fetch has arrived, waited for at most 30 s.
+    bool fetch_held();
+    void release_fetch();
     std::vector<Visit> visits();
 
 private:
@@ -60,7 +66,9 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     Answer answer_ = Answer::script;
-    std::chrono::milliseconds delay_{0};
+    std::condition_variable hold_changed_;
+    bool hold_next_ = false;
+    bool holding_ = false;
     std::vector<Visit> visits_;
     std::atomic<bool> stopping_{false};  // ends a trickling answer
 };

@@ -28,7 +28,10 @@ const CommandRegistrar registrar{
     {"archiver",
      "  archiver install WINPATH     copy the stand-in archiver to WINPATH\\winrar\\WinRAR.exe (WINPATH:\n"
      "                               a component folder, a Windows path of the machine such as\n"
-     "                               'C:\\vestra'); it packs by the archive name's extension",
+     "                               'C:\\vestra'); it packs by the archive name's extension: .zip, .7z,\n"
+     "                               .tar, .tar.gz/.tgz, .tar.bz2/.tbz2, .tar.xz/.txz; any other name, .rar\n"
+     "                               included, gives a zip archive (there is no free RAR writer). It unpacks\n"
+     "                               what libarchive reads, RAR archives included",
      &archiver}};
 
 }  // namespace

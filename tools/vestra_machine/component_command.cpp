@@ -8,6 +8,7 @@
 #include "platform/fs/paths.h"
 #include "platform/registry/class_registry.h"
 #include "tools/vestra_machine/command.h"
+#include "tools/vestra_machine/controlled_node.h"
 #include "tools/vestra_machine/machine_folders.h"
 #include "web/errors/error_pages.h"
 
@@ -41,6 +42,12 @@ constexpr std::string_view kWelcomePage =
     "<html><head><title>Welcome</title></head>\r\n"
     "<body><h1>Welcome</h1><p>This site is ready for its content.</p></body></html>\r\n";
 
+// The domain filter is no part of this system: the stand-in gives the filter that
+// the first addfoldedomain registers a file to name, and says what belongs there.
+constexpr std::string_view kFilterStandIn =
+    "Stand-in for the ISAPI filter domain.dll, which is not part of this component.\r\n"
+    "Put the real filter here (it reads SubDomain.ini beside it) for host names to reach their folders.\r\n";
+
 // Pages and templates an operator may have edited are kept; programs are replaced.
 void write_if_missing(Machine& machine, const std::string& path, std::string_view text) {
     if (!platform::fs::file_exists(machine, path)) platform::fs::replace_file(machine, path, text);
@@ -56,6 +63,8 @@ void lay_out(Machine& machine, const std::string& folder, bool master) {
         write_if_missing(machine, folder + "\\siteerrorlist\\" + std::string(page), error_page(page));
     make_folders(machine, folder + "\\welcome\\default");
     write_if_missing(machine, folder + "\\welcome\\default\\index.htm", kWelcomePage);
+    make_folders(machine, folder + "\\isapi");
+    write_if_missing(machine, folder + "\\isapi\\domain.dll", kFilterStandIn);
     make_folders(machine, folder + "\\winrar");
     install_file(machine, VESTRA_ARCHIVER_FILE, folder + "\\winrar\\WinRAR.exe", 0755);
 
@@ -89,6 +98,7 @@ int component(const std::vector<std::string>& args) {
         std::cerr << "vestra-machine: error " << registered << ": DllRegisterServer failed\n";
         return 1;
     }
+    if (!master) set_up_controlled_node(*machine, *folder);
     std::cout << *folder << "\n";
     return 0;
 }
@@ -99,9 +109,14 @@ const CommandRegistrar registrar{
      "                               make the component folder WINPATH (a Windows path of the machine,\n"
      "                               e.g. 'C:\\vestra'): the module of the build (default master),\n"
      "                               registered; siteerrorlist with every default error page; welcome\\default;\n"
-     "                               winrar\\WinRAR.exe; for controlled also web and the setup tool agentcfg.\n"
-     "                               Run again, it replaces the module, archiver and tool and keeps\n"
-     "                               pages and templates already there",
+     "                               isapi with a stand-in domain.dll (the real filter is not part of this\n"
+     "                               component); winrar\\WinRAR.exe (see archiver). For controlled also web, the\n"
+     "                               setup tool agentcfg, the COM+ application vestra_c holding vestra_c.host\n"
+     "                               with the role VestraPageUsers, the controlled IIS site (the first free\n"
+     "                               number from 100000, root WINPATH\\web, binding :999:) and AppCLISID.ini\n"
+     "                               naming them, which agentcfg reads. Run again, it replaces the module,\n"
+     "                               archiver and tool and keeps pages, templates, domain.dll, and the\n"
+     "                               application and site that AppCLISID.ini names",
      &component}};
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The file steps of the store methods. Every read-change-write of a store file
-// runs under the store's lock file, so that concurrent calls from any process
-// never lose each other's accounts, and ends in an atomic replace, so that a
+// takes the turn on the store's folder (a machine lock, nothing in that folder),
+// so that concurrent calls from any process never lose each other's accounts, and ends in an atomic replace, so that a
 // failure leaves the old file whole. Store files are created readable by their
 // owner and group only.
 #include <functional>

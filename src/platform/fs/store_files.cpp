@@ -1,11 +1,7 @@
 #include "platform/fs/store_files.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/fs/folder_lock.h"
@@ -16,20 +12,6 @@
 namespace vestra::platform::fs {
 
 using ::vestra::platform::machine::fault_point;
-
-using detail::fail_errno;
-
-StoreLock::StoreLock(machine::Machine& machine, std::string_view path) {
-    machine.check_fault(fault_point("fs", "lock"), path);
-    const detail::Located item = detail::locate(machine, path);
-    detail::Fd fd(::openat(item.parent.get(), item.name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640));
-    if (!fd.valid()) fail_errno(errno);
-    while (::flock(fd.get(), LOCK_EX) != 0)
-        if (errno != EINTR) fail_errno(errno);
-    fd_ = fd.release();
-}
-
-StoreLock::~StoreLock() { ::close(fd_); }
 
 bool create_new_file(machine::Machine& machine, std::string_view path, std::string_view bytes, unsigned mode) {
     const detail::Located item = detail::locate(machine, path);

@@ -118,8 +118,7 @@ TEST_F(ArchiveStore, FailedWritesLeaveNoFileBehind) {
     EXPECT_EQ(read(record("dave")), before);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(win(folder))) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"accounts.lock", "dave.Archive"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"dave.Archive"}));
 }
 
 // The panel sends numbers as texts, other callers as numbers: both read alike.

@@ -1,5 +1,6 @@
 // The ini account store: ServUdaemon.ini holding every account.
 #include "platform/fs/files.h"
+#include "platform/fs/folder_turn.h"
 #include "platform/machine/fault_rules.h"
 #include "store_fixture.h"
 
@@ -235,9 +236,10 @@ TEST_F(IniStore, MissingServerFolderTouchesNothing) {
 }
 
 TEST_F(IniStore, FailuresReachTheCallerAndLeaveTheFile) {
-    // No store file in an existing folder.
+    // No store file in an existing folder: nothing is left there either.
     EXPECT_EQ(add("dave"), "error 53");
     EXPECT_EQ(result_of(call("delservu", {"dave", Variant(serv)})), "error 53");
+    EXPECT_TRUE(std::filesystem::is_empty(win(serv)));
 
     write(store, crlf_lines(two_accounts));
     const std::string before = read(store);
@@ -255,11 +257,28 @@ TEST_F(IniStore, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(add("dave"), "error 61");
     EXPECT_EQ(result_of(call("delservu", {"alice", Variant(serv)})), "error 61");
     EXPECT_EQ(read(store), before);
-    // Nothing but the store and its lock file is left in the folder.
+    // Nothing but the store is left in the folder: its lock is the machine's.
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(win(serv))) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"ServUdaemon.ini", "ServUdaemon.ini.lock"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"ServUdaemon.ini"}));
+}
+
+// While another call has the store's folder (named in other letter cases), a
+// call waits its turn at most "lock_wait_seconds" and then fails unchanged.
+TEST_F(IniStore, ACallWithoutItsTurnChangesNothing) {
+    write(store, crlf_lines(two_accounts));
+    const std::string before = read(store);
+    machine->set_setting("lock_wait_seconds", "0");
+    std::string upper(serv);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    {
+        const platform::fs::FolderTurn other_call(*machine, upper + "\\", std::chrono::milliseconds(0));
+        EXPECT_EQ(add("dave"), "error " + std::to_string(platform::machine::kLockNotTaken));
+        EXPECT_EQ(result_of(call("delservu", {"alice", Variant(serv)})),
+                  "error " + std::to_string(platform::machine::kLockNotTaken));
+        EXPECT_EQ(read(store), before);
+    }
+    EXPECT_EQ(add("dave"), "1");
 }
 
 TEST_F(IniStore, HomeFolderIsWrittenInTheAnsiCodePage) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <thread>
 
 #include "base/codepage.h"
 #include "platform/fs/folder_turn.h"
@@ -12,6 +13,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/fault_rules.h"
 #include "platform/metabase/metabase.h"
+#include "support/lock_watch.h"
 #include "support/mail_site.h"
 #include "support/temp_machine.h"
 
@@ -265,7 +267,7 @@ TEST_F(Mail, OverlappingOperationsTakeTurnsWhateverLiesInTheScriptFolder) {
         {"a folder", [&] { std::filesystem::create_directory(old_lock); }},
         {"a dangling link", [&] { std::filesystem::create_symlink(dir / "nowhere", old_lock); }},
     };
-    site->delay(std::chrono::milliseconds(300));
+    const auto root = machine->root();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(folder);
@@ -273,10 +275,20 @@ TEST_F(Mail, OverlappingOperationsTakeTurnsWhateverLiesInTheScriptFolder) {
         c.plant();
         const auto planted = std::filesystem::symlink_status(old_lock).type();
         const size_t before = site->visits().size();
-        EXPECT_TRUE(run_children(2, [](host::HostObject& host, int child) {
-            std::vector<base::Variant> args = {"7", "user" + std::to_string(child), "example.com", "", "", "", ""};
-            return text_of(host.invoke("delmailuser", args)) == kOk;
-        }));
+        // The first fetch is held open while the other operation is seen waiting.
+        site->hold_next_fetch();
+        bool both_ok = false;
+        std::thread calls([&] {
+            both_ok = run_children(2, [](host::HostObject& host, int child) {
+                std::vector<base::Variant> args = {"7", "user" + std::to_string(child), "example.com", "", "", "", ""};
+                return text_of(host.invoke("delmailuser", args)) == kOk;
+            });
+        });
+        EXPECT_TRUE(site->fetch_held());
+        EXPECT_TRUE(lock_waiter_seen(root));
+        site->release_fetch();
+        calls.join();
+        EXPECT_TRUE(both_ok);
         const auto visits = site->visits();
         ASSERT_EQ(visits.size(), before + 2);
         for (size_t i = before; i < visits.size(); ++i) {

@@ -2,6 +2,10 @@
 // the COM+ catalog by application name.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <latch>
+#include <thread>
+
 #include "platform/fs/files.h"
 #include "platform/inet/hosts_file.h"
 #include "platform/quota/directory_quotas.h"
@@ -83,6 +87,30 @@ TEST_F(ViewCommands, HostsAddsShowsAndRemovesLines) {
     };
     for (const auto& c : refused) EXPECT_EQ(tool(c.args).status, c.status) << c.args.back();
     EXPECT_EQ(hosts_text(), before);
+}
+
+// Changes from many processes at once take turns: none is lost.
+TEST_F(ViewCommands, HostsChangesAtOnceAreAllKept) {
+    constexpr int kProcesses = 20;
+    const auto at_once = [&](const std::function<std::vector<std::string>(int)>& args_of) {
+        std::latch go(kProcesses);
+        std::vector<Finished> finished(kProcesses);
+        std::vector<std::thread> starters;
+        for (int i = 0; i < kProcesses; ++i)
+            starters.emplace_back([&, i] {
+                go.arrive_and_wait();
+                finished[static_cast<size_t>(i)] = tool(args_of(i));
+            });
+        for (auto& starter : starters) starter.join();
+        for (const Finished& f : finished) EXPECT_EQ(f.status, 0) << f.err;
+    };
+    const auto name = [](int i) { return "h" + std::to_string(i) + ".example.cn"; };
+    at_once([&](int i) { return std::vector<std::string>{"hosts", "add", "10.0.1." + std::to_string(i), name(i)}; });
+    for (int i = 0; i < kProcesses; ++i)
+        EXPECT_EQ(platform::inet::hosts_file_address(*machine, name(i)), "10.0.1." + std::to_string(i)) << name(i);
+
+    at_once([&](int i) { return std::vector<std::string>{"hosts", "remove", name(i)}; });
+    EXPECT_EQ(hosts_text().find(".example.cn"), std::string::npos) << hosts_text();
 }
 
 TEST_F(ViewCommands, ComplusTakesTheApplicationByNameOrKey) {
