@@ -139,7 +139,7 @@ Variant forward(Session& session, std::string_view member, std::span<const Varia
     }
     if (fetched.end != platform::inet::FetchEnd::answered) {
         session.leave_note("no answer from " + server_of(frame) + " to " + page_name(member) +
-                           " (the request failed: nobody listening, refused or cut off)");
+                           " (the request failed: nobody listening, refused or timed out)");
         return Variant(std::string());
     }
     const platform::inet::HttpAnswer& answer = fetched.answer;

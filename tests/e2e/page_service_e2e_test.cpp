@@ -121,7 +121,7 @@ TEST_F(PageService, EachRequestIsOneLogLineWithoutItsQuery) {
                                quiet_log.string());
         const std::string quiet_port = quiet.first_line().substr(quiet.first_line().rfind(':') + 1);
         EXPECT_EQ(platform::inet::http_get(url(testconn(), quiet_port)), "1");
-        EXPECT_EQ(platform::inet::http_get(url("/none", quiet_port)), "");
+        EXPECT_EQ(platform::inet::http_get(url("/none", quiet_port)), "not found");
     }
     EXPECT_EQ(read_file(quiet_log), "");
 }
