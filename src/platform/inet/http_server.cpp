@@ -322,8 +322,8 @@ int HttpServer::bind(const std::string& address, int port) {
 
 void HttpServer::run() {
     net::post(impl_->io, [impl = impl_.get()] { impl->accept(); });
-    // The loop only reads heads and writes answers: a few threads are plenty.
-    const unsigned loops = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
+    // The loop reads heads and writes answers; the members run on the workers.
+    const unsigned loops = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
     std::vector<std::thread> more;
     for (unsigned i = 1; i < loops; ++i) more.emplace_back([this] { impl_->io.run(); });
     impl_->io.run();
