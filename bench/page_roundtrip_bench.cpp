@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         if (platform::inet::http_get(testconn_url) != "1") throw std::runtime_error("testconn failed");
     };
     auto missing = [&] {
-        if (platform::inet::http_get(missing_url) != "") throw std::runtime_error("the 404 had a body");
+        if (platform::inet::http_get(missing_url) != "not found") throw std::runtime_error("the 404 was not the page's");
     };
     const auto [median_missing, median_testconn] = bench::medians_in_turns(rounds, missing, testconn);
     std::printf("404 of the page:      %8.1f us a round trip\n", median_missing * 1e6);

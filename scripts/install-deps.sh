@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
+  libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libboost-dev libssl-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   unixodbc-dev odbc-mariadb tdsodbc mariadb-server mariadb-client

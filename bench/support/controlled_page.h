@@ -44,6 +44,7 @@ public:
 
     const std::filesystem::path& dir() const { return scratch_.path(); }
     const std::string& port() const { return port_; }
+    int page_pid() const { return page_->pid(); }
     // The access digest the page expects as the last field.
     const std::string& digest() const { return digest_; }
     // "http://127.0.0.1:PORT" followed by `target`.

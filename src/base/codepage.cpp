@@ -32,7 +32,8 @@ iconv_t converter(int code_page, bool to_ansi) {
     return cd;
 }
 
-std::string convert(std::string_view in, iconv_t cd, bool to_ansi) {
+// `lossy`, when given, is set when a character became "?".
+std::string convert(std::string_view in, iconv_t cd, bool to_ansi, bool* lossy = nullptr) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     out.resize(in.size() * 2 + 16);
@@ -51,6 +52,7 @@ std::string convert(std::string_view in, iconv_t cd, bool to_ansi) {
         }
         // EILSEQ or EINVAL (a sequence cut short at the end): one "?" for the bad
         // character, then go on after it.
+        if (lossy) *lossy = true;
         if (done + 1 > out.size()) out.resize(out.size() * 2);
         out[done++] = '?';
         size_t skip = 1;
@@ -111,6 +113,19 @@ std::string to_ansi(std::string_view utf8, int code_page) {
     if (is_ascii(utf8)) return std::string(utf8);
     if (code_page == 65001) return checked_utf8(utf8);
     return convert(utf8, converter(code_page, true), true);
+}
+
+std::optional<std::string> to_ansi_exact(std::string_view utf8, int code_page) {
+    if (is_ascii(utf8)) return std::string(utf8);
+    if (code_page == 65001) {
+        std::string checked = checked_utf8(utf8);
+        if (checked != utf8) return std::nullopt;
+        return checked;
+    }
+    bool lossy = false;
+    std::string ansi = convert(utf8, converter(code_page, true), true, &lossy);
+    if (lossy) return std::nullopt;
+    return ansi;
 }
 
 std::string from_ansi(std::string_view bytes, int code_page) {

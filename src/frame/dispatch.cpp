@@ -27,12 +27,12 @@ Variant run_body(Session& session, std::string_view name, std::span<Variant> own
 size_t frame_arg_count(Build build) { return build == Build::master ? 4 : 2; }
 
 Variant run_member(Session& session, std::string_view name, bool framed, std::span<Variant> own,
-                   std::span<const Variant> frame) {
+                   std::span<const Variant> frame, std::span<const std::string_view> params) {
     if (framed) {
         if (frame.size() != frame_arg_count(session.build()))
             throw base::Error(base::errors::bad_param_count, "Wrong number of frame arguments: '" + std::string(name) + "'");
         if (session.build() == Build::master) {
-            if (!base::to_text(frame[0]).empty()) return forward(session, name, own, frame);
+            if (!base::to_text(frame[0]).empty()) return forward(session, name, own, frame, params);
         } else if (auto refused = access_check(session, frame[0], frame[1])) {
             return Variant(*refused);
         }

@@ -18,8 +18,9 @@ using base::Variant;
 size_t frame_arg_count(Build build);
 
 // `own` are the member's own arguments (by reference), `frame` its frame
-// arguments (empty for helpers).
+// arguments (empty for helpers), `params` the names of the own parameters (for
+// messages).
 Variant run_member(Session& session, std::string_view name, bool framed, std::span<Variant> own,
-                   std::span<const Variant> frame);
+                   std::span<const Variant> frame, std::span<const std::string_view> params = {});
 
 }  // namespace vestra::frame

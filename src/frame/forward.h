@@ -24,9 +24,14 @@ std::string forwarded_url(Session& session, std::string_view member, std::span<c
                           std::span<const Variant> frame);
 // A field's ANSI bytes as they go into the URL (escaped as above).
 std::string escaped_field(std::string_view ansi);
-// Sends it and returns the answer text ("" when the request failed).
+// Sends it, waiting up to the machine's forward_wait_seconds, and returns the
+// answer text. The empty text with a note for the caller when the request failed,
+// timed out or was not sent (an argument that the code page cannot carry, named
+// by `params`, the member's parameter names); the answer text with a note when
+// the page refused the request (400, 414, 431, 503). An error raised on the
+// controlled server (frame/raised_error.h) is raised here as base::Error.
 Variant forward(Session& session, std::string_view member, std::span<const Variant> own,
-                std::span<const Variant> frame);
+                std::span<const Variant> frame, std::span<const std::string_view> params = {});
 
 // The access digest of a password: MD5 text of the access salt followed by it.
 std::string access_digest(Session& session, std::string_view password);

@@ -56,7 +56,7 @@ const std::vector<com::MemberInfo>& HostObject::members() const { return host_me
 base::Variant HostObject::call(const com::MemberInfo& member, std::vector<base::Variant>& args) {
     std::span<base::Variant> all(args);
     return frame::run_member(session_, member.name, member.framed, all.first(member.min_args),
-                                      all.subspan(member.min_args));
+                             all.subspan(member.min_args), member.params);
 }
 
 }  // namespace vestra::host

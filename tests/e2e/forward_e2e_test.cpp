@@ -109,8 +109,9 @@ TEST_F(ForwardEndToEnd, ServeripIsThePeerAddressNeverAField) {
     md5::Md5 m;
     access_file("&" + digest + "&" + md5::digest(m, "10.9.9.9"));
     // A forged extra field naming the allowed address changes nothing.
-    EXPECT_EQ(platform::inet::http_get("http://127.0.0.1:" + port + "/testconn.asp?vestrahost=10.9.9.9_t_" + digest),
-              std::string("error -2147352562: the call could not be completed"));
+    const auto forged = platform::inet::http_get("http://127.0.0.1:" + port + "/testconn.asp?vestrahost=10.9.9.9_t_" + digest);
+    ASSERT_TRUE(forged);
+    EXPECT_EQ(forged->rfind("error -2147352562: Wrong number of arguments", 0), 0u) << *forged;
     EXPECT_EQ(platform::inet::http_get("http://127.0.0.1:" + port + "/testconn.asp?vestrahost=t_" + digest + "&serverip=10.9.9.9"),
               "-191083");
 }
@@ -132,7 +133,27 @@ TEST_F(ForwardEndToEnd, WhatThePageCannotCallIsAnsweredAsAnError) {
     const auto answer = platform::inet::http_get("http://127.0.0.1:" + port + "/testconn.asp?vestrahost=t_" + digest);
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, "error 429: the call could not be completed");
-    EXPECT_EQ(master("testconn", {}).out.rfind("error 429: ", 0), 0u);
+    const Finished through_master = master("testconn", {});
+    EXPECT_EQ(through_master.status, 1);
+    EXPECT_EQ(through_master.out, "");
+    EXPECT_EQ(through_master.err, "error 429: the call could not be completed\n");
+}
+
+// What the member raised there is what the master's caller sees, as a local
+// caller of the controlled build does: the number, the description, exit status 1.
+TEST_F(ForwardEndToEnd, AnErrorRaisedOnTheControlledServerReachesTheCallerWhole) {
+    access_file("&" + digest);  // too short: the access check raises
+    const Finished local = run_tool({kBin + "/vestractl", "vestra_c.host", "testconn", "127.0.0.1", digest},
+                                    env("controlled"));
+    ASSERT_EQ(local.status, 1);
+    ASSERT_EQ(local.err.rfind("error 9: Subscript out of range", 0), 0u) << local.err;
+    const Finished forwarded = master("testconn", {});
+    EXPECT_EQ(forwarded.status, 1);
+    EXPECT_EQ(forwarded.out, "");
+    EXPECT_EQ(forwarded.err, local.err);
+    // A reader of the body alone sees the same text.
+    EXPECT_EQ(platform::inet::http_get("http://127.0.0.1:" + port + "/testconn.asp?vestrahost=t_" + digest),
+              local.err.substr(0, local.err.size() - 1));
 }
 
 TEST_F(ForwardEndToEnd, ASecondPageCannotTakeTheSamePort) {

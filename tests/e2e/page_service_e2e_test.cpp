@@ -3,23 +3,15 @@
 // are stuck in a member waiting on a peer that never answers.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <fstream>
 #include <future>
-#include <mutex>
-#include <random>
-#include <thread>
 
 #include "platform/fs/paths.h"
 #include "platform/inet/hosts_file.h"
 #include "platform/inet/http_get.h"
 #include "platform/machine/machine.h"
 #include "platform/metabase/metabase.h"
+#include "support/loopback_listener.h"
 #include "support/two_servers.h"
 #include "vestra_build_config.h"
 
@@ -121,64 +113,10 @@ TEST_F(PageService, EachRequestIsOneLogLineWithoutItsQuery) {
                                quiet_log.string());
         const std::string quiet_port = quiet.first_line().substr(quiet.first_line().rfind(':') + 1);
         EXPECT_EQ(platform::inet::http_get(url(testconn(), quiet_port)), "1");
-        EXPECT_EQ(platform::inet::http_get(url("/none", quiet_port)), "");
+        EXPECT_EQ(platform::inet::http_get(url("/none", quiet_port)), "not found");
     }
     EXPECT_EQ(read_file(quiet_log), "");
 }
-
-// Accepts connections on port 80 of a loopback address of its own and never
-// answers them, until it goes away.
-class SilentPeer {
-public:
-    SilentPeer() {
-        std::mt19937 pick(std::random_device{}());
-        std::uniform_int_distribution<int> part(1, 254);
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            address_ = "127." + std::to_string(part(pick)) + "." + std::to_string(part(pick)) + "." +
-                       std::to_string(part(pick));
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in at{};
-            at.sin_family = AF_INET;
-            at.sin_port = htons(80);
-            inet_pton(AF_INET, address_.c_str(), &at.sin_addr);
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(fd, 64) == 0) fd_ = fd;
-            else ::close(fd);
-        }
-        if (fd_ < 0) throw std::runtime_error("no loopback address to listen on");
-        thread_ = std::thread([this] {
-            for (int c; (c = ::accept(fd_, nullptr, nullptr)) >= 0;) {
-                const std::lock_guard lock(mutex_);
-                held_.push_back(c);
-            }
-        });
-    }
-    ~SilentPeer() {
-        ::shutdown(fd_, SHUT_RDWR);
-        thread_.join();
-        ::close(fd_);
-        const std::lock_guard lock(mutex_);
-        for (const int c : held_) ::close(c);
-    }
-    const std::string& address() const { return address_; }
-    // Waits until `count` connections are held (false after a generous while).
-    bool holds(size_t count) {
-        for (int i = 0; i < 3000; ++i) {
-            {
-                const std::lock_guard lock(mutex_);
-                if (held_.size() >= count) return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-private:
-    std::string address_;
-    int fd_ = -1;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<int> held_;
-};
 
 // Mail sites whose mail server never answers: each mail operation on one of them
 // waits in the page for that server.
@@ -217,14 +155,15 @@ protected:
     }
 
     static constexpr int kSites = 10;
-    std::unique_ptr<SilentPeer> peer = std::make_unique<SilentPeer>();
+    // The mail operations fetch port 80 of the site's host name.
+    std::unique_ptr<LoopbackListener> peer = LoopbackListener::on_own_address(stay_silent, 80);
     std::vector<std::future<std::optional<std::string>>> stuck;
 };
 
 TEST_F(StuckMembers, ThePageAnswersOthersWhileRequestsAreStuck) {
     // More stuck requests than a fixed pool of eight workers would have had.
     for (int site = 1; site <= 9; ++site) stick(site, port);
-    ASSERT_TRUE(peer->holds(9));
+    ASSERT_TRUE(peer->wait_accepted(9));
     EXPECT_EQ(master("testconn", {}).out, "1\n");
     EXPECT_EQ(platform::inet::http_get(url(testconn())), "1");
     EXPECT_TRUE(none_answered()) << "the answers came only once a stuck request ended";
@@ -237,7 +176,7 @@ TEST_F(StuckMembers, RequestsBeyondTheMostWorkersAreAnswered503AtOnce) {
     const std::string small_port = small.first_line().substr(small.first_line().rfind(':') + 1);
     stick(1, small_port);
     stick(2, small_port);
-    ASSERT_TRUE(peer->holds(2));
+    ASSERT_TRUE(peer->wait_accepted(2));
     EXPECT_EQ(platform::inet::http_get(url(testconn(), small_port)), "busy");
     EXPECT_EQ(master("testconn", {}, "secret", small_port).out, "busy\n");
     EXPECT_TRUE(none_answered());
@@ -250,7 +189,7 @@ TEST_F(StuckMembers, RequestsBeyondTheMostWorkersAreAnswered503AtOnce) {
     const std::string wide_port = wide.first_line().substr(wide.first_line().rfind(':') + 1);
     stick(3, wide_port);
     stick(4, wide_port);
-    ASSERT_TRUE(peer->holds(4));
+    ASSERT_TRUE(peer->wait_accepted(4));
     EXPECT_EQ(platform::inet::http_get(url(testconn(), wide_port)), "1");
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
+#include <thread>
+
 #include "base/codepage.h"
 #include "base/date.h"
 #include "frame/forward.h"
+#include "support/loopback_listener.h"
 #include "support/recording_server.h"
 #include "support/reference_md5.h"
 #include "support/temp_machine.h"
@@ -101,6 +106,92 @@ TEST_F(Forward, UnreachableServerGivesTheEmptyTextAndANote) {
     // The note belongs to that call alone.
     server.answer("", 404);
     EXPECT_EQ(forwarded("iisstate", {Variant("1"), Variant("1")}).note, "");
+}
+
+TEST_F(Forward, ARequestThePageRefusedGivesItsAnswerAndANoteNamingTheStatus) {
+    const struct {
+        int status;
+        const char* note;
+    } cases[] = {
+        {414, "refused the request to iisstate with HTTP status 414: the answer"},
+        {431, "refused the request to iisstate with HTTP status 431: the answer"},
+        {400, "refused the request to iisstate with HTTP status 400: the answer"},
+        {503, "refused the request to iisstate with HTTP status 503: the answer"},
+        {404, nullptr},  // a page that is missing answers as any other
+        {500, nullptr},  // an error page without the raised-error header
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        server.answer("the answer", c.status);
+        const com::CallResult r = forwarded("iisstate", {Variant("1"), Variant("1")});
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.value, Variant("the answer"));
+        if (c.note) EXPECT_EQ(r.note, "127.0.0.1:" + std::to_string(server.port()) + " " + c.note);
+        else EXPECT_EQ(r.note, "");
+    }
+}
+
+// A character the code page lacks would arrive as "?", where two names differing
+// only there become one: the call is not sent at all.
+TEST_F(Forward, AnArgumentTheCodePageCannotCarryIsNeverSent) {
+    const struct {
+        const char* text;
+        const char* code_page;
+        bool sent;
+    } cases[] = {
+        {"thaiไทย", "936", false}, {"ÿ.htm", "936", false}, {"网站_中文", "936", true},
+        {"thaiไทย", "65001", true}, {"ÿ.htm", "1252", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + c.code_page);
+        machine->set_setting("code_page", c.code_page);
+        const size_t before = server.targets().size();
+        const com::CallResult r = forwarded("deldomain", {Variant("7"), Variant(c.text)});
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(server.targets().size(), before + (c.sent ? 1 : 0));
+        if (c.sent) {
+            EXPECT_EQ(r.value, Variant("1"));
+            EXPECT_EQ(r.note, "");
+            EXPECT_EQ(testing::percent_decoded(last_target()),
+                      "/deldomain.asp?vestrahost=7_" + base::to_ansi(c.text, std::stoi(c.code_page)) + "_" + tail);
+        } else {
+            EXPECT_EQ(r.value, Variant(std::string()));
+            EXPECT_EQ(r.note, "deldomain was not forwarded to 127.0.0.1:" + std::to_string(server.port()) +
+                                  ": domain holds a character that code page " + c.code_page +
+                                  " cannot carry (it would arrive as \"?\")");
+        }
+    }
+}
+
+// An operation answers only when it ends: the master waits for it up to its own
+// bound, not the bound of OpenURL's fetches, and then says it may still run.
+TEST_F(Forward, TheMasterWaitsForTheOperationUpToForwardWaitSeconds) {
+    testing::LoopbackListener slow([](int fd) {
+        char head[4096];
+        if (recv(fd, head, sizeof head, 0) <= 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the operation runs
+        testing::write_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\n1");
+        testing::stay_silent(fd);
+    });
+    machine->set_setting("fetch_wait_seconds", "1");
+    machine->set_setting("forward_wait_seconds", "10");
+    std::vector<Variant> args{Variant("1"), Variant("1"), Variant("127.0.0.1"), Variant("pw"), Variant("asp"),
+                              Variant(slow.port())};
+    const com::CallResult done = host->invoke("iisstate", args);
+    EXPECT_EQ(done.value, Variant("1"));
+    EXPECT_EQ(done.note, "");
+    std::vector<Variant> open{Variant("http://127.0.0.1:" + slow.port() + "/x")};
+    EXPECT_EQ(host->invoke("OpenURL", open).value, Variant(std::string())) << "OpenURL keeps fetch_wait_seconds";
+
+    testing::LoopbackListener silent(testing::stay_silent);
+    machine->set_setting("forward_wait_seconds", "1");
+    args = {Variant("1"), Variant("1"), Variant("127.0.0.1"), Variant("pw"), Variant("asp"), Variant(silent.port())};
+    const com::CallResult cut = host->invoke("iisstate", args);
+    ASSERT_TRUE(cut.ok());
+    EXPECT_EQ(cut.value, Variant(std::string()));
+    EXPECT_EQ(cut.note, "no answer from 127.0.0.1:" + silent.port() +
+                            " to iisstate within 1 seconds (forward_wait_seconds): the operation may still be "
+                            "running on the controlled server");
 }
 
 TEST_F(Forward, EmptyBkwebipRunsHereAndSendsNothing) {

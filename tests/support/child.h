@@ -23,6 +23,7 @@ public:
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
     const std::string& first_line() const { return first_line_; }
+    int pid() const { return pid_; }
 
 private:
     int pid_ = -1;

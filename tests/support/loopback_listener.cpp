@@ -6,21 +6,47 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <random>
 #include <stdexcept>
 
 namespace vestra::testing {
 
-LoopbackListener::LoopbackListener(Serve serve) : serve_(std::move(serve)) {
+LoopbackListener::LoopbackListener(Serve serve) : LoopbackListener(std::move(serve), "127.0.0.1", 0) {}
+
+LoopbackListener::LoopbackListener(Serve serve, const std::string& address, int port)
+    : serve_(std::move(serve)), address_(address) {
     listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listen_fd_, 16) != 0 || getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("no loopback listener");
-    port_ = ntohs(address.sin_port);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    socklen_t length = sizeof at;
+    if (listen_fd_ < 0 || inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1 ||
+        bind(listen_fd_, reinterpret_cast<sockaddr*>(&at), length) != 0 || listen(listen_fd_, 64) != 0 ||
+        getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+        if (listen_fd_ >= 0) close(listen_fd_);
+        throw std::runtime_error("no loopback listener on " + address + ":" + std::to_string(port));
+    }
+    port_ = ntohs(at.sin_port);
     acceptor_ = std::thread([this] { accept_loop(); });
+}
+
+std::unique_ptr<LoopbackListener> LoopbackListener::on_own_address(const Serve& serve, int port) {
+    std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> part(1, 254);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string address = "127." + std::to_string(part(pick)) + "." + std::to_string(part(pick)) + "." +
+                                    std::to_string(part(pick));
+        try {
+            return std::make_unique<LoopbackListener>(serve, address, port);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    throw std::runtime_error("no loopback address to listen on port " + std::to_string(port));
+}
+
+bool LoopbackListener::wait_accepted(int count) {
+    std::unique_lock lock(mutex_);
+    return accepted_changed_.wait_for(lock, std::chrono::seconds(30), [&] { return accepted_ >= count; });
 }
 
 LoopbackListener::~LoopbackListener() {
@@ -41,8 +67,9 @@ void LoopbackListener::accept_loop() {
         if (poll(&waiting, 1, 50) <= 0) continue;
         const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        ++accepted_;
         std::lock_guard lock(mutex_);
+        ++accepted_;
+        accepted_changed_.notify_all();
         fds_.push_back(fd);
         threads_.emplace_back([this, fd] { serve_(fd); });
     }

@@ -5,6 +5,7 @@
 
 #include "base/codepage.h"
 #include "base/error.h"
+#include "frame/raised_error.h"
 #include "platform/registry/class_registry.h"
 #include "tools/vestra_page/query.h"
 
@@ -41,13 +42,18 @@ Worker& ready_worker() {
     return worker;
 }
 
-Answer not_found() { return Answer{404, "not found", "text/plain", "-"}; }
+Answer not_found() { return Answer{404, "not found", "text/plain", "-", std::nullopt}; }
 
-// The number only, with a fixed text: a description can name host paths or other
-// detail of this server, and the caller may not even have passed the access check.
+// An error the member raised reaches the master whole, as it would a local caller.
+Answer raised(const base::Error& e) {
+    return Answer{frame::kRaisedErrorStatus, frame::raised_error_body(e.number(), e.description()), "text/html",
+                  "error:" + std::to_string(e.number()), e.number()};
+}
+
+// What failed in the page itself: the number only, with a fixed text, since its
+// description can name host paths and the caller has passed no access check.
 Answer failed(const base::Error& e) {
-    const std::string number = std::to_string(e.number());
-    return Answer{500, "error " + number + ": the call could not be completed", "text/html", "error:" + number};
+    return raised(base::Error(e.number(), "the call could not be completed"));
 }
 
 // A result code or number as it is; of anything else only its kind.
@@ -97,7 +103,7 @@ Answer call_member(std::string_view target, const std::string& peer) {
     const com::CallResult result = host->invoke(info->name, args);
     Answer reply;
     if (!result.ok()) {
-        reply = failed(*result.error);
+        reply = raised(*result.error);
     } else if (result.value.is<base::Array>()) {
         for (const auto& e : result.value.get<base::Array>()) reply.body += base::to_text(e) + "\n";
     } else {

@@ -1,5 +1,7 @@
 #pragma once
 // What the receiving page answers to one request target.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,8 @@ struct Answer {
     // result, "text" or "list", "error:<number>" for a raised error, "-" when no
     // member was called.
     std::string outcome = "-";
+    // The number of a raised error (frame/raised_error.h).
+    std::optional<int32_t> raised;
 };
 
 // `target` is the raw request target ("/iisstate.asp?vestrahost=5_1_tok_digest"),

@@ -4,6 +4,7 @@
 #include "platform/inet/hosts_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 
@@ -72,6 +73,32 @@ size_t append_body(char* data, size_t size, size_t count, void* body) {
     return bytes;
 }
 
+// The header a fetch asks for, and its value in the last answer that had it.
+struct HeaderWanted {
+    std::string_view name;
+    std::string value;
+};
+
+size_t read_header(char* data, size_t size, size_t count, void* wanted_ptr) {
+    const size_t bytes = size * count;
+    auto& wanted = *static_cast<HeaderWanted*>(wanted_ptr);
+    const std::string_view line(data, bytes);
+    const auto colon = line.find(':');
+    if (wanted.name.empty() || colon != wanted.name.size()) return bytes;
+    for (size_t i = 0; i < colon; ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(wanted.name[i])))
+            return bytes;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+    try {
+        wanted.value.assign(value);
+    } catch (...) {
+        return 0;
+    }
+    return bytes;
+}
+
 template <typename T>
 bool set(const CurlLibrary& curl, CURL* handle, CURLoption option, T value) {
     return curl.easy_setopt(handle, option, value) == CURLE_OK;
@@ -117,13 +144,17 @@ std::optional<SList> connect_to_of(const CurlLibrary& curl, std::string_view url
     return list;
 }
 
-// One request of a fetch; its body, and the URL it redirects to (empty: none).
-std::optional<std::string> request(const CurlLibrary& curl, CURL* h, const std::string& url, const SList& connect_to,
-                                   Clock::time_point deadline, std::string& redirect) {
+// One request of a fetch: its answer, and the URL it redirects to (empty: none).
+Fetched request(const CurlLibrary& curl, CURL* h, const std::string& url, const SList& connect_to,
+                Clock::time_point deadline, const FetchRules& rules, std::string& redirect) {
+    Fetched fetched;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    std::string body;
-    const bool configured =
+    if (left.count() <= 0) {
+        fetched.end = FetchEnd::timed_out;
+        return fetched;
+    }
+    HeaderWanted wanted{rules.header, {}};
+    bool configured =
         set(curl, h, CURLOPT_URL, url.c_str()) &&
         set(curl, h, CURLOPT_PATH_AS_IS, 1L) &&
         set(curl, h, CURLOPT_PROTOCOLS_STR, allowed_protocols) &&
@@ -131,50 +162,76 @@ std::optional<std::string> request(const CurlLibrary& curl, CURL* h, const std::
         set(curl, h, CURLOPT_NOSIGNAL, 1L) &&
         set(curl, h, CURLOPT_DNS_CACHE_TIMEOUT, 0L) &&
         set(curl, h, CURLOPT_CONNECTTIMEOUT, connect_timeout_s) &&
-        set(curl, h, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
-        set(curl, h, CURLOPT_LOW_SPEED_TIME, receive_timeout_s) &&
         set(curl, h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())) &&
         set(curl, h, CURLOPT_WRITEFUNCTION, &append_body) &&
-        set(curl, h, CURLOPT_WRITEDATA, static_cast<void*>(&body)) &&
+        set(curl, h, CURLOPT_WRITEDATA, static_cast<void*>(&fetched.answer.body)) &&
+        set(curl, h, CURLOPT_HEADERFUNCTION, &read_header) &&
+        set(curl, h, CURLOPT_HEADERDATA, static_cast<void*>(&wanted)) &&
         set(curl, h, CURLOPT_CONNECT_TO, connect_to.get());
-    if (!configured || curl.easy_perform(h) != CURLE_OK) return std::nullopt;
+    // A server that sends nothing for a while has likely gone; a forwarded
+    // operation may rightly send nothing until it ends.
+    if (rules.low_speed_cut)
+        configured = configured && set(curl, h, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
+                     set(curl, h, CURLOPT_LOW_SPEED_TIME, receive_timeout_s);
+    if (!configured) return fetched;
+    const CURLcode done = curl.easy_perform(h);
+    if (done != CURLE_OK) {
+        fetched.end = done == CURLE_OPERATION_TIMEDOUT && Clock::now() >= deadline ? FetchEnd::timed_out
+                                                                                 : FetchEnd::failed;
+        fetched.answer.body.clear();
+        return fetched;
+    }
     char* next = nullptr;
-    if (curl.easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK) return std::nullopt;
+    if (curl.easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
+        curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &fetched.answer.status) != CURLE_OK) {
+        fetched.answer.body.clear();
+        return fetched;
+    }
     redirect = next ? next : "";
-    return body;
+    fetched.answer.header = std::move(wanted.value);
+    fetched.end = FetchEnd::answered;
+    return fetched;
 }
 
 // Redirects are followed here, not by libcurl, so that each request's host is
 // resolved by the same rule as the first.
-std::optional<std::string> fetch(std::string_view url_bytes, const Resolve& resolve, std::chrono::milliseconds wait) {
-    const auto deadline = Clock::now() + wait;
+Fetched fetch(std::string_view url_bytes, const Resolve& resolve, const FetchRules& rules) {
+    const auto deadline = Clock::now() + rules.wait;
     const CurlLibrary& curl = curl_library();
     auto url = request_url(url_bytes);
     CURL* h = thread_handle(curl);
-    if (!url || !h) return std::nullopt;
+    if (!url || !h) return {};
     for (long redirects = 0;; ++redirects) {
         const auto connect_to = connect_to_of(curl, *url, resolve);
-        if (!connect_to) return std::nullopt;
+        if (!connect_to) return {};
         std::string next;
-        auto body = request(curl, h, *url, *connect_to, deadline, next);
+        Fetched fetched = request(curl, h, *url, *connect_to, deadline, rules, next);
         // The handle must not keep the list, which goes now.
         curl.easy_setopt(h, CURLOPT_CONNECT_TO, static_cast<curl_slist*>(nullptr));
-        if (!body || next.empty()) return body;
-        if (redirects == max_redirects) return std::nullopt;
+        if (fetched.end != FetchEnd::answered || next.empty()) return fetched;
+        if (redirects == max_redirects) return {};
         url = request_url(next);
-        if (!url) return std::nullopt;
+        if (!url) return {};
     }
+}
+
+std::optional<std::string> body_of(Fetched fetched) {
+    if (fetched.end != FetchEnd::answered) return std::nullopt;
+    return std::move(fetched.answer.body);
 }
 
 }  // namespace
 
 std::optional<std::string> http_get(std::string_view url_bytes, std::chrono::milliseconds wait) {
-    return fetch(url_bytes, nullptr, wait);
+    return body_of(fetch(url_bytes, nullptr, FetchRules{wait, true, {}}));
 }
 
 std::optional<std::string> http_get(machine::Machine& machine, std::string_view url_bytes) {
-    return fetch(url_bytes, [&machine](std::string_view host) { return hosts_file_address(machine, host); },
-                 fetch_wait(machine));
+    return body_of(http_fetch(machine, url_bytes, FetchRules{fetch_wait(machine), true, {}}));
+}
+
+Fetched http_fetch(machine::Machine& machine, std::string_view url_bytes, const FetchRules& rules) {
+    return fetch(url_bytes, [&machine](std::string_view host) { return hosts_file_address(machine, host); }, rules);
 }
 
 std::chrono::seconds fetch_wait(machine::Machine& machine) {

@@ -17,7 +17,8 @@ inline constexpr std::chrono::seconds kDefaultFetchWait{300};
 // other bytes that cannot stand raw in a request target (blanks, control bytes, bytes
 // over 127, quotes, ...) are percent-encoded on the way. Redirects (at most 10, HTTP
 // and HTTPS only) are followed. The whole fetch, redirects included, ends within
-// `wait`: a server that answers slowly, or never finishes, fails it. Returns the whole
+// `wait`: a server that answers slowly, or never finishes, fails it, and so does one
+// that sends nothing for 60 seconds. Returns the whole
 // response body as raw bytes whatever the HTTP status; std::nullopt when the session,
 // connection or request fails, including a body cut off part way or the time run out.
 // Raises base::Error when libcurl cannot be loaded (curl_library.h).
@@ -27,6 +28,26 @@ std::optional<std::string> http_get(std::string_view url_bytes, std::chrono::mil
 // its host, and to the system's resolver only for a host it does not name
 // (hosts_file.h).
 std::optional<std::string> http_get(machine::Machine& machine, std::string_view url_bytes);
+
+// A fetch with its own rules, as the machine resolves names: what the server
+// answered (its status, its body, the value of one header), or how it ended.
+enum class FetchEnd { answered, failed, timed_out };
+struct HttpAnswer {
+    long status = 0;
+    std::string body;
+    std::string header;  // the value of FetchRules::header; empty when none came
+};
+struct Fetched {
+    FetchEnd end = FetchEnd::failed;
+    HttpAnswer answer;
+};
+struct FetchRules {
+    std::chrono::milliseconds wait;
+    // Fails the fetch when the server sends nothing for 60 seconds.
+    bool low_speed_cut = true;
+    std::string_view header;
+};
+Fetched http_fetch(machine::Machine& machine, std::string_view url_bytes, const FetchRules& rules);
 
 // The machine's setting "fetch_wait_seconds" (a count setting: 1 to a day, else 300).
 std::chrono::seconds fetch_wait(machine::Machine& machine);

@@ -38,6 +38,9 @@ constexpr CountSetting kCountSettings[] = {
     {"page_max_workers", 64, 1, 4096},
     // How long vestra-page waits for a whole request head.
     {"page_head_seconds", 30, 1, 3600},
+    // How many connections vestra-page keeps open for one client address; one
+    // beyond is answered 503. A panel's calls at once stay far below it.
+    {"page_connections_per_address", 512, 1, 65535},
     // How long a database connection attempt (handshake and login included)
     // and one database statement may take.
     {"sqlserver_connect_seconds", 60, 1, kDay},

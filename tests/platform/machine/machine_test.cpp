@@ -49,6 +49,8 @@ TEST_F(MachineTest, CountSettingsReadByOneRule) {
                           Case{"archiver_wait_seconds", "+7", 7}, Case{"fetch_wait_seconds", "1.5", 300},
                           Case{"fetch_wait_seconds", "9e9", 300}, Case{"page_max_workers", "4097", 64},
                           Case{"forward_wait_seconds", nullptr, 3600}, Case{"page_head_seconds", "abc", 30},
+                          Case{"page_connections_per_address", nullptr, 512},
+                          Case{"page_connections_per_address", "0", 512},
                           Case{"database_statement_seconds", "99999999999999999999", 30}}) {
         if (c.value) machine->set_setting(c.key, c.value);
         EXPECT_EQ(machine->count_setting(c.key), c.read) << c.key << " = " << (c.value ? c.value : "(none)");
