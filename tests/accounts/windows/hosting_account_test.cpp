@@ -144,7 +144,9 @@ TEST_F(HostingAccount, BuiltInAndServiceAccountsAreNeverMadeDeletedRegroupedOrRe
         EXPECT_EQ(text_of(call("ftppasedit", {Variant(a.name), Variant("new-pw")})), a.new_password) << a.name;
     }
     // Not made either while missing: an IIS account name or a group's.
-    for (const char* name : {"IWAM_OTHER", "Administrators"})
+    // Nor in a form Windows reads as a protected name.
+    for (const char* name : {"IWAM_OTHER", "Administrators", "SYSTEM", "Everyone", "Administrator.", " Guest",
+                             "IUSR_WEB01 "})
         EXPECT_EQ(text_of(call("ftppas", {Variant(name), Variant("pw"), Variant("Users")})), "0") << name;
     EXPECT_FALSE(exists("IWAM_OTHER"));
 }
