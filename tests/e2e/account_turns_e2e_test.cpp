@@ -8,7 +8,6 @@
 #include <future>
 
 #include "accounts/windows/account_turn.h"
-#include "base/error.h"
 #include "host/host_object.h"
 #include "platform/machine/machine.h"
 #include "platform/metabase/metabase.h"
@@ -58,24 +57,13 @@ protected:
         argv.insert(argv.end(), own.begin(), own.end());
         return run_tool(argv, env("master")).out;
     }
-    std::shared_ptr<platform::machine::Machine> open(const Road& road) const {
-        return platform::machine::Machine::open(dir / road.side / "machine");
-    }
-    static bool binds(platform::machine::Machine& machine, const std::string& path) {
-        try {
-            metabase::bind(machine, path);
-            return true;
-        } catch (const base::Error&) {
-            return false;
-        }
-    }
 };
 
 TEST_F(AccountTurnsEndToEnd, ADeletesiteThatWaitedNeverRemovesTheSiteThatTookTheNumber) {
     for (const Road& road : kRoads) {
         SCOPED_TRACE(road.name);
         ASSERT_EQ(call(road, "createsite", new_site("alice")), "1\n");
-        auto machine = open(road);
+        auto machine = open(road.side);
         host::HostObject here(frame::Build::master, dir / road.side / "component", machine);
         std::future<std::string> queued;
         {
@@ -106,7 +94,7 @@ TEST_F(AccountTurnsEndToEnd, TwoDeletesitesOfOneSiteAtOnceRemoveItOnce) {
     for (const Road& road : kRoads) {
         SCOPED_TRACE(road.name);
         ASSERT_EQ(call(road, "createsite", new_site("alice")), "1\n");
-        auto machine = open(road);
+        auto machine = open(road.side);
         std::future<std::string> first, second;
         {
             // Both calls are let go at once, when both are seen waiting.

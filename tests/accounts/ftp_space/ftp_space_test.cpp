@@ -5,7 +5,6 @@
 #include <fstream>
 #include <map>
 
-#include "support/held_turn.h"
 #include "platform/machine/fault_rules.h"
 #include "platform/machine/named_lock.h"
 #include "platform/metabase/metabase.h"
@@ -14,6 +13,7 @@
 #include "platform/security/file_security.h"
 #include "platform/winnt/account_store.h"
 #include "platform/winnt/directory.h"
+#include "support/held_turn.h"
 #include "support/temp_machine.h"
 
 namespace vestra::testing {

@@ -2,9 +2,9 @@
 // failure leaves behind.
 #include <fstream>
 
-#include "support/held_turn.h"
 #include "platform/machine/named_lock.h"
 #include "platform/quota/directory_quotas.h"
+#include "support/held_turn.h"
 #include "web/sites/provisioning/site_fixture.h"
 
 namespace vestra::testing {
