@@ -50,7 +50,9 @@ TEST_F(AdminEndToEnd, EveryMemberAnswersAndTheControlledServerShowsIt) {
     EXPECT_NE(services.find("MySQL            Running  Manual"), std::string::npos) << services;
     EXPECT_NE(master("listwinserver", {}).find(";W3SVC,Provides Web connectivity"), std::string::npos);
 
-    EXPECT_EQ(master("stopprocess", {"01244"}), "1\n");  // mysqld-nt.exe
+    EXPECT_EQ(master("stopprocess", {"01244"}), "1\n");  // names no process
+    EXPECT_NE(shown({"processes"}).find("mysqld-nt.exe"), std::string::npos);
+    EXPECT_EQ(master("stopprocess", {"1244"}), "1\n");  // mysqld-nt.exe
     EXPECT_EQ(shown({"processes"}).find("mysqld-nt.exe"), std::string::npos);
     EXPECT_EQ(master("listallprocess", {}).find(";0,System Idle Process,未知进程路径,16KB"), 0u);
 

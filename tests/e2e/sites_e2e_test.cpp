@@ -35,18 +35,6 @@ protected:
         return f.out;
     }
 
-    std::shared_ptr<platform::machine::Machine> open(const std::string& side) {
-        return platform::machine::Machine::open(dir / side / "machine");
-    }
-    static bool binds(platform::machine::Machine& machine, const std::string& path) {
-        try {
-            metabase::bind(machine, path);
-            return true;
-        } catch (const base::Error&) {
-            return false;
-        }
-    }
-
 };
 
 TEST_F(SitesEndToEnd, CreatesASiteOnTheControlledServerAndDeletesIt) {

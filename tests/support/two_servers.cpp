@@ -4,7 +4,9 @@
 
 #include <fstream>
 
+#include "base/error.h"
 #include "frame/md5/md5.h"
+#include "platform/metabase/metabase.h"
 #include "vestra_build_config.h"
 
 namespace vestra::testing {
@@ -69,6 +71,19 @@ Finished TwoServers::master(const std::string& member, const std::vector<std::st
     argv.insert(argv.end(), own.begin(), own.end());
     argv.insert(argv.end(), {"127.0.0.1", pass, "asp", to_port.empty() ? port : to_port});
     return run_tool(argv, env("master"));
+}
+
+std::shared_ptr<platform::machine::Machine> TwoServers::open(const std::string& side) const {
+    return platform::machine::Machine::open(dir / side / "machine");
+}
+
+bool TwoServers::binds(platform::machine::Machine& machine, const std::string& path) {
+    try {
+        platform::metabase::bind(machine, path);
+        return true;
+    } catch (const base::Error&) {
+        return false;
+    }
 }
 
 }  // namespace vestra::testing

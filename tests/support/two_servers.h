@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/machine.h"
 #include "support/child.h"
 
 namespace vestra::testing {
@@ -30,6 +31,11 @@ protected:
     // (the page's port when empty) with the access password `pass`.
     Finished master(const std::string& member, const std::vector<std::string>& own, const std::string& pass = "secret",
                     const std::string& to_port = "") const;
+
+    // A connection of the test's own to a side's machine.
+    std::shared_ptr<platform::machine::Machine> open(const std::string& side) const;
+    // Whether the metabase node binds on that machine.
+    static bool binds(platform::machine::Machine& machine, const std::string& path);
 
     std::filesystem::path dir;
     std::string port;  // the page's

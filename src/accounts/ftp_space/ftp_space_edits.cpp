@@ -10,6 +10,7 @@
 #include "platform/fs/listing.h"
 #include "platform/fs/paths.h"
 #include "web/sites/lookups.h"
+#include "web/sites/site_turn.h"
 
 namespace vestra::accounts::ftp_space {
 namespace {
@@ -62,8 +63,11 @@ Variant editftpspace(CallContext& call, Variant& ftpuser, Variant& path, Variant
 Variant setspace(CallContext& call, Variant& ifid, Variant& spacenum, Variant& servuftpnum, Variant& servupath,
                  Variant& sdomain, Variant& quota) {
     base::PendingError error;
+    // The site's account under its turn: a number that changed hands meanwhile
+    // is no site of this call's.
+    const web::sites::SiteTurn turn(call, ifid);
     std::string account, root;
-    error.attempt([&] { account = base::to_text(web::sites::username(call, ifid)); });
+    if (turn.account()) error.attempt([&] { account = base::to_text(*turn.account()); });
     error.attempt([&] { root = base::to_text(web::sites::userpath(call, ifid)); });
     const auto home = home_of_root(root);
     if (account == "0" || account.empty() || !home) return base::code(kNoSite);

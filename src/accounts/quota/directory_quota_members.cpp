@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accounts/quota/dirquota_command.h"
+#include "accounts/windows/account_turn.h"
 #include "base/pending_error.h"
 #include "platform/fs/files.h"
 #include "platform/process/process.h"
@@ -28,11 +29,15 @@ std::optional<std::string> program(CallContext& call) {
 }
 
 // Checks for the program, then runs the lines in order, each after the one
-// before has ended. An empty line (a limit that is no number) starts nothing.
-Variant run(CallContext& call, const std::function<std::vector<std::string>()>& build) {
+// before has ended, in the turn of the account whose home folder `path` is. An
+// empty line (a limit that is no number) starts nothing.
+Variant run(CallContext& call, const Variant& path, const std::function<std::vector<std::string>()>& build) {
     base::PendingError error;
     std::optional<std::string> exe;
     if (!error.attempt([&] { exe = program(call); }) || !exe) return base::code(kNoProgram);
+    std::string folder;
+    error.attempt([&] { folder = base::to_text(path); });
+    const windows::AccountTurn turn(call.machine(), windows::account_of_home(folder));
     std::vector<std::string> lines;
     error.attempt([&] { lines = build(); });
     for (const std::string& line : lines)
@@ -51,7 +56,7 @@ std::string with_limit(const Variant& spnum, const std::string& before, const st
 }
 
 Variant addquota(CallContext& call, Variant& path, Variant& spnum, Variant& tph) {
-    return run(call, [&] {
+    return run(call, path, [&] {
         const std::string target = path_option(path, tph);
         return std::vector<std::string>{with_limit(spnum, "Quota Add " + target, ""),
                                         "Quota Modify " + target + " /Reset-PeakUsage"};
@@ -59,13 +64,13 @@ Variant addquota(CallContext& call, Variant& path, Variant& spnum, Variant& tph)
 }
 
 Variant editquota(CallContext& call, Variant& path, Variant& spnum, Variant& tph) {
-    return run(call, [&] {
+    return run(call, path, [&] {
         return std::vector<std::string>{with_limit(spnum, "Quota Modify " + path_option(path, tph), " /Reset-PeakUsage")};
     });
 }
 
 Variant delquota(CallContext& call, Variant& path, Variant& tph) {
-    return run(call, [&] { return std::vector<std::string>{"Quota Delete " + path_option(path, tph) + " /Quiet"}; });
+    return run(call, path, [&] { return std::vector<std::string>{"Quota Delete " + path_option(path, tph) + " /Quiet"}; });
 }
 
 }  // namespace

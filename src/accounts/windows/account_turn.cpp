@@ -1,5 +1,7 @@
 #include "accounts/windows/account_turn.h"
 
+#include <set>
+
 namespace vestra::accounts::windows {
 namespace {
 
@@ -9,9 +11,29 @@ std::string key_of(std::string_view account) {
     return key;
 }
 
+// The turns this thread holds, by machine root and key. A lock file taken a
+// second time on another descriptor would wait for the thread itself.
+thread_local std::set<std::string> held_here;
+
 }  // namespace
 
-AccountTurn::AccountTurn(platform::machine::Machine& machine, std::string_view account)
-    : lock_(machine, key_of(account)) {}
+AccountTurn::AccountTurn(platform::machine::Machine& machine, std::string_view account) {
+    const std::string key = key_of(account);
+    std::string held = machine.root().string() + '\n' + key;
+    if (held_here.contains(held)) return;
+    lock_.emplace(machine, key);
+    held_here.insert(held);
+    held_ = std::move(held);
+}
+
+AccountTurn::~AccountTurn() {
+    if (!held_.empty()) held_here.erase(held_);
+}
+
+std::string account_of_home(std::string_view folder) {
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.remove_suffix(1);
+    const size_t slash = folder.find_last_of("\\/");
+    return std::string(slash == std::string_view::npos ? folder : folder.substr(slash + 1));
+}
 
 }  // namespace vestra::accounts::windows

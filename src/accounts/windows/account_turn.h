@@ -4,6 +4,11 @@
 // letter case not counted, so that one call's undo never removes what another
 // call made. Held for the whole operation; raises when it cannot be taken in
 // time (see platform/machine/named_lock.h), never lets the call run alone.
+//
+// A call that already holds an account's turn goes on when a member it calls
+// asks for the same turn (createsite calls ftppas): the turn is held by the
+// thread, not by each member. Other threads and processes wait.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +19,17 @@ namespace vestra::accounts::windows {
 class AccountTurn {
 public:
     AccountTurn(platform::machine::Machine& machine, std::string_view account);
+    ~AccountTurn();
+    AccountTurn(const AccountTurn&) = delete;
+    AccountTurn& operator=(const AccountTurn&) = delete;
 
 private:
-    platform::machine::NamedLock lock_;
+    std::string held_;  // this thread's record of the turn, empty when it held it already
+    std::optional<platform::machine::NamedLock> lock_;
 };
+
+// The account whose home folder `folder` is (path\account): its last name. The
+// directory quota members take that account's turn.
+std::string account_of_home(std::string_view folder);
 
 }  // namespace vestra::accounts::windows

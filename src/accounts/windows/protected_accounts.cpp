@@ -1,5 +1,7 @@
 #include "accounts/windows/protected_accounts.h"
 
+#include <algorithm>
+
 #include "platform/fs/paths.h"
 #include "platform/services/service_table.h"
 #include "platform/winnt/account_store.h"
@@ -41,9 +43,10 @@ std::optional<int> own_rid(Machine& machine, const platform::winnt::Account& acc
 constexpr int kAdministratorRid = 500;
 constexpr int kGuestRid = 501;
 
+// In rising order of what is kept.
 enum class Protection { none, owner_keeps_password, password_kept_elsewhere };
 
-Protection protection_of(Machine& machine, std::string_view name) {
+Protection protection_of_name(Machine& machine, std::string_view name) {
     if (starts_with_any_case(name, "IUSR_") || starts_with_any_case(name, "IWAM_") ||
         same_name(name, "SUPPORT_388945a0") || runs_a_service(machine, name))
         return Protection::password_kept_elsewhere;
@@ -57,6 +60,24 @@ Protection protection_of(Machine& machine, std::string_view name) {
     if ((rid == kAdministratorRid || rid == kGuestRid) || same_name(name, "Administrator") || same_name(name, "Guest"))
         return Protection::owner_keeps_password;
     return platform::winnt::is_built_in(machine, *account) ? Protection::password_kept_elsewhere : Protection::none;
+}
+
+// The name as Windows reads it: without blanks around it and periods at its end.
+std::string_view as_windows_reads(std::string_view name) {
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    name.remove_prefix(first);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.remove_suffix(1);
+    return name;
+}
+
+// A name counts as the account Windows reads it as ("Administrator." as
+// Administrator), and as itself (an account of that very name made before).
+Protection protection_of(Machine& machine, std::string_view name) {
+    const Protection own = protection_of_name(machine, name);
+    const std::string_view read = as_windows_reads(name);
+    if (read == name || read.empty()) return own;
+    return std::max(own, protection_of_name(machine, read));
 }
 
 }  // namespace

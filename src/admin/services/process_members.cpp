@@ -1,6 +1,4 @@
 // The machine's processes for the panel: the list, and ending one.
-#include <algorithm>
-
 #include "base/number.h"
 #include "base/pending_error.h"
 #include "frame/bodies.h"
@@ -39,37 +37,23 @@ Variant listallprocess(CallContext& call) {
     return Variant(list);
 }
 
-// The process id when `processid` is decimal digits only, taken as a number:
-// "01532" is process 1532.
-std::optional<int64_t> process_number(const Variant& processid) {
-    std::string text;
-    try {
-        text = base::to_text(processid);
-    } catch (const base::Error&) {
-        return std::nullopt;
-    }
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    const size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
-    const std::string_view digits = std::string_view(text).substr(first);
-    if (digits.size() > 10) return std::nullopt;
-    return std::stoll(std::string(digits));
-}
-
+// The processes whose Handle is `processid` as a text, as the query compares
+// it: "01532", "4.0" or " 4" name no process. The idle and kernel processes and
+// the caller's own are never ended.
 Variant stopprocess(CallContext& call, Variant& processid) {
-    const auto id = process_number(processid);
-    if (!id) return base::code(kNotEnded);
-    for (int64_t system : kSystemHandles)
-        if (*id == system) return base::code(kNotEnded);
     auto& machine = call.machine();
     base::PendingError error;
+    std::string id;
+    if (!error.attempt([&] { id = base::to_text(processid); })) return base::ok();
+    for (int64_t system : kSystemHandles)
+        if (id == std::to_string(system)) return base::code(kNotEnded);
     std::optional<int64_t> own;
     error.attempt([&] { own = platform::process::own_handle(machine); });
-    if (own == id) return base::code(kNotEnded);
+    if (own && id == std::to_string(*own)) return base::code(kNotEnded);
     int32_t last = 0;
     error.attempt([&] {
         auto wmi = wmi::connect(machine, kLocalMoniker);
-        const auto found =
-            wmi.exec_query("SELECT * FROM Win32_Process WHERE Handle = " + wmi::wql_string(std::to_string(*id)));
+        const auto found = wmi.exec_query("SELECT * FROM Win32_Process WHERE Handle = " + wmi::wql_string(id));
         for (const wmi::InstancePtr& p : found)
             error.attempt([&] {
                 const auto out = wmi.exec_method(p->path().text(), "Terminate");

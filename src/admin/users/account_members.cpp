@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "accounts/windows/account_names.h"
+#include "accounts/windows/account_turn.h"
 #include "accounts/windows/hosting_account.h"
 #include "accounts/windows/protected_accounts.h"
 #include "accounts/windows/required.h"
@@ -10,11 +11,12 @@
 #include "base/pending_error.h"
 #include "frame/bodies.h"
 #include "platform/winnt/directory.h"
-#include "web/sites/lookups.h"
+#include "web/sites/site_turn.h"
 
 namespace vestra::admin::users {
 namespace {
 
+using accounts::windows::AccountTurn;
 using accounts::windows::is_protected_account;
 using base::Variant;
 using frame::CallContext;
@@ -42,6 +44,7 @@ Variant adduser(CallContext& call, Variant& username, Variant& password, Variant
     const auto name = accounts::windows::account_name(username);
     if (!name) return kFailed;
     auto& machine = call.machine();
+    const AccountTurn turn(machine, *name);
     base::PendingError error;
     std::optional<Computer> computer;
     std::optional<User> user;
@@ -78,6 +81,7 @@ Variant edituserpassword(CallContext& call, Variant& username, Variant& password
     const auto name = accounts::windows::account_name(username);
     auto& machine = call.machine();
     if (!name || accounts::windows::password_kept_elsewhere(machine, *name)) return kFailed;
+    const AccountTurn turn(machine, *name);
     base::PendingError error;
     std::optional<User> user;
     error.attempt([&] {
@@ -90,13 +94,23 @@ Variant edituserpassword(CallContext& call, Variant& username, Variant& password
 }
 
 Variant stopsiteuser(CallContext& call, Variant& ifid, Variant& ftpuser, Variant& Snum) {
+    // A site's account is read again under its turn: a site number that changed
+    // hands meanwhile names no account of this call's.
+    std::optional<web::sites::SiteTurn> site;
     Variant chosen;
-    if (!is_blank(ifid)) chosen = web::sites::username(call, ifid);
-    else if (!is_blank(ftpuser)) chosen = ftpuser;
-    else return base::code(kNoAccount);
+    if (!is_blank(ifid)) {
+        site.emplace(call, ifid);
+        if (!site->account()) return base::code(kNoAccount);
+        chosen = *site->account();
+    } else if (!is_blank(ftpuser)) {
+        chosen = ftpuser;
+    } else {
+        return base::code(kNoAccount);
+    }
     const auto name = accounts::windows::account_name(chosen);
     auto& machine = call.machine();
     if (!name || is_protected_account(machine, *name)) return base::code(kNoAccount);
+    const AccountTurn turn(machine, *name);
     base::PendingError error;
     std::optional<User> user;
     error.attempt([&] {

@@ -42,7 +42,10 @@ void check_new_name(std::string_view name) {
             throw errors::invalid_name();
         only_dots_and_blanks = only_dots_and_blanks && (c == '.' || c == ' ');
     }
-    if (only_dots_and_blanks || characters(name) > kMaxNameLength)
+    // Windows refuses a name that ends in a period or begins or ends in a blank:
+    // it would stand beside the account it reads as ("Administrator.").
+    if (only_dots_and_blanks || characters(name) > kMaxNameLength || name.back() == '.' || name.front() == ' ' ||
+        name.back() == ' ')
         throw errors::invalid_name();
 }
 

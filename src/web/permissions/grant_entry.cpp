@@ -2,6 +2,8 @@
 #include <functional>
 
 #include "base/pending_error.h"
+#include "platform/fs/files.h"
+#include "platform/fs/protected_folders.h"
 #include "platform/wmi/security.h"
 #include "frame/bodies.h"
 #include "web/permissions/folder_permissions.h"
@@ -75,8 +77,15 @@ Variant vestraiisCacls(CallContext& call, Variant& path, Variant& ftpuser, Varia
     return grant(call, [&] { return base::to_text(path); }, ftpuser, domain, csnum);
 }
 
+// A home folder is never a protected one (windir, the component folder, a drive
+// root, what lies in or holds them): no account gets rights there through it.
 Variant iisCacls(CallContext& call, Variant& path, Variant& ftpuser, Variant& domain, Variant& csnum) {
-    return grant(call, [&] { return base::to_text(path) + "\\" + base::to_text(ftpuser); }, ftpuser, domain, csnum);
+    return grant(call, [&] {
+        const std::string home = base::to_text(path) + "\\" + base::to_text(ftpuser);
+        if (!platform::fs::may_remove_tree(call.machine(), call.component_folder(), home))
+            throw base::Error(platform::fs::errors::permission_denied, "Permission denied: " + home);
+        return home;
+    }, ftpuser, domain, csnum);
 }
 
 VESTRA_BODY(vestraiisCacls);

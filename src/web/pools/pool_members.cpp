@@ -1,4 +1,6 @@
 // Creating, changing and deleting application pools.
+#include "accounts/windows/protected_accounts.h"
+#include "base/number.h"
 #include "base/pending_error.h"
 #include "platform/metabase/metabase.h"
 #include "frame/bodies.h"
@@ -16,10 +18,22 @@ using platform::metabase::Node;
 constexpr frame::ResultCode kPoolExists{-101201, "an application pool of that name exists"};
 constexpr frame::ResultCode kPoolDeleteFailed{-101202, "deleting the application pool failed"};
 
+// A pool of identity kind 4 never runs as a built-in or service account with a
+// caller's password, nor takes over the one such an account has.
+bool runs_as_protected(CallContext& call, const Variant& apptype, const Variant& ftpuser) {
+    if (!base::equals_number(apptype, 4)) return false;
+    try {
+        const std::string account = base::to_text(ftpuser);
+        return !account.empty() && accounts::windows::is_protected_account(call.machine(), account);
+    } catch (const base::Error&) {
+        return false;
+    }
+}
+
 Variant creatiisapp(CallContext& call, Variant& appname, Variant& cpubfb, Variant& cputime, Variant& cpucs,
                     Variant& apptype, Variant& ftpuser, Variant& password) {
     const auto name = pool_name(appname);
-    if (!name) return base::code(kPoolExists);
+    if (!name || runs_as_protected(call, apptype, ftpuser)) return base::code(kPoolExists);
     base::PendingError error;
     if (error.attempt([&] { bind(call.machine(), pool_path(*name)); })) return base::code(kPoolExists);
     error.clear();
@@ -36,7 +50,7 @@ Variant creatiisapp(CallContext& call, Variant& appname, Variant& cpubfb, Varian
 Variant editiisapp(CallContext& call, Variant& appname, Variant& cpubfb, Variant& cputime, Variant& cpucs,
                    Variant& apptype, Variant& ftpuser, Variant& password) {
     const auto name = pool_name(appname);
-    if (!name) return base::code(kPoolMissing);
+    if (!name || runs_as_protected(call, apptype, ftpuser)) return base::code(kPoolMissing);
     base::PendingError error;
     Node pool;
     if (!error.attempt([&] { pool = bind(call.machine(), pool_path(*name)); })) return base::code(kPoolMissing);

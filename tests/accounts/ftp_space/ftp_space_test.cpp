@@ -5,7 +5,6 @@
 #include <fstream>
 #include <map>
 
-#include "accounts/windows/account_turn.h"
 #include "platform/machine/fault_rules.h"
 #include "platform/machine/named_lock.h"
 #include "platform/metabase/metabase.h"
@@ -14,6 +13,7 @@
 #include "platform/security/file_security.h"
 #include "platform/winnt/account_store.h"
 #include "platform/winnt/directory.h"
+#include "support/held_turn.h"
 #include "support/temp_machine.h"
 
 namespace vestra::testing {
@@ -309,7 +309,7 @@ TEST_F(FtpSpace, ACallThatCannotHaveTheAccountsTurnChangesNothing) {
     machine->set_setting("lock_wait_seconds", "0");
     const std::string busy = "error " + std::to_string(platform::machine::kLockNotTaken);
     {
-        const accounts::windows::AccountTurn other_call(*machine, "ALICE");
+        const HeldTurn other_call(machine->root(), "ALICE");
         EXPECT_EQ(space("ftpspacecreat"), busy);
         EXPECT_EQ(space("ftpresumption"), busy);
         EXPECT_EQ(space("ftpspacecreat", {{"ftpuser", "bob"}}), "1");
@@ -320,7 +320,7 @@ TEST_F(FtpSpace, ACallThatCannotHaveTheAccountsTurnChangesNothing) {
     }
     ASSERT_EQ(space("ftpspacecreat"), "1");
     {
-        const accounts::windows::AccountTurn other_call(*machine, "alice");
+        const HeldTurn other_call(machine->root(), "alice");
         EXPECT_EQ(del("0"), busy);
         EXPECT_TRUE(fs::is_directory(win("C:\\ftp\\alice")));
         EXPECT_TRUE(account("alice"));

@@ -2,7 +2,12 @@
 
 #include "platform/machine/clock.h"
 #include "platform/machine/fault_rules.h"
+#include "platform/machine/named_lock.h"
+#include "platform/metabase/metabase.h"
+#include "platform/quota/directory_quotas.h"
+#include "platform/quota/volume_quota.h"
 #include "platform/winnt/directory.h"
+#include "support/held_turn.h"
 #include "support/temp_machine.h"
 
 namespace vestra::accounts::windows {
@@ -144,9 +149,53 @@ TEST_F(HostingAccount, BuiltInAndServiceAccountsAreNeverMadeDeletedRegroupedOrRe
         EXPECT_EQ(text_of(call("ftppasedit", {Variant(a.name), Variant("new-pw")})), a.new_password) << a.name;
     }
     // Not made either while missing: an IIS account name or a group's.
-    for (const char* name : {"IWAM_OTHER", "Administrators"})
+    // Nor in a form Windows reads as a protected name.
+    for (const char* name : {"IWAM_OTHER", "Administrators", "SYSTEM", "Everyone", "Administrator.", " Guest",
+                             "IUSR_WEB01 "})
         EXPECT_EQ(text_of(call("ftppas", {Variant(name), Variant("pw"), Variant("Users")})), "0") << name;
     EXPECT_FALSE(exists("IWAM_OTHER"));
+}
+
+// Every member that changes an account takes its turn (in any letter case):
+// while another call holds it, one that cannot wait fails with the lock's
+// error and changes nothing.
+TEST_F(HostingAccount, MembersThatChangeAnAccountWaitForItsTurn) {
+    ASSERT_EQ(text_of(call("ftppas", {Variant("alice"), Variant("pw"), Variant("Users")})), "1");
+    std::filesystem::create_directories(win("D:\\www\\alice"));
+    machine->set_setting("lock_wait_seconds", "0");
+    const std::string busy = "error " + std::to_string(platform::machine::kLockNotTaken);
+    const testing::HeldTurn other_call(machine->root(), "ALICE");
+    const struct {
+        const char* member;
+        std::vector<Variant> args;
+    } cases[] = {
+        {"adduser", {Variant("Alice"), Variant("new"), Variant("Guests"), Variant(""), Variant("")}},
+        {"deluser", {Variant("alice")}},
+        {"edituserpassword", {Variant("alice"), Variant("new")}},
+        {"stopsiteuser", {Variant(""), Variant("alice"), Variant("1")}},
+        {"ftppas", {Variant("alice"), Variant("new"), Variant("Guests")}},
+        {"ftppasdel", {Variant("alice")}},
+        {"ftppasedit", {Variant("alice"), Variant("new")}},
+        {"ftpcreat", {Variant("1"), Variant("alice"), Variant("D:\\www")}},
+        {"ftpdel", {Variant("1"), Variant("alice")}},
+        {"addftpgrop", {Variant("alice"), Variant("Guests")}},
+        {"delftpgrop", {Variant("alice"), Variant("Users")}},
+        {"disknum", {Variant("alice"), Variant("D:\\www"), Variant("10")}},
+        {"disknumedit", {Variant("alice"), Variant("D:\\www"), Variant("10")}},
+        {"disknumdel", {Variant("alice"), Variant("D:\\www")}},
+        {"addquota", {Variant("D:\\www\\alice"), Variant("10"), Variant("")}},
+        {"editquota", {Variant("D:\\www\\Alice\\"), Variant("10"), Variant("")}},
+        {"delquota", {Variant("D:\\www\\alice"), Variant("")}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text_of(call(c.member, c.args)), busy) << c.member;
+    EXPECT_TRUE(logon_user(*machine, "alice", "pw"));
+    EXPECT_EQ(computer().get_user("alice").user_flags(), 65536);
+    EXPECT_EQ(groups("alice"), std::vector<std::string>{"Users"});
+    EXPECT_TRUE(platform::metabase::bind(*machine, "IIS://127.0.0.1/MSFTPSVC/1/ROOT").children().empty());
+    EXPECT_TRUE(platform::quota::volume_quota_entries(*machine, 'd').empty());
+    EXPECT_TRUE(platform::quota::list_directory_quotas(*machine).empty());
+    // Another account goes on.
+    EXPECT_EQ(text_of(call("ftppas", {Variant("bob"), Variant("pw"), Variant("Users")})), "1");
 }
 
 }  // namespace

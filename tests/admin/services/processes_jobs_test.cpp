@@ -70,12 +70,24 @@ TEST_F(Processes, ListShowsTheSystemAndItsRunningServices) {
     EXPECT_NE(run("listallprocess", {}).find(";1036,spoolsv.exe,"), std::string::npos);
 }
 
-TEST_F(Processes, StopProcessRefusesTheSystemAndBadIds) {
-    for (const char* refused : {"0", "4", "00", "0004", "420", "", "abc", "1' OR '1'='1", "-8", "+4", "12345678901",
-                                "012345678901"})
-        EXPECT_EQ(run("stopprocess", {Variant(refused)}), "-130152") << refused;
-    EXPECT_TRUE(listed("csrss.exe"));
-    EXPECT_EQ(run("stopprocess", {Variant("99996")}), "1");  // no such process
+// The id is compared as a text, as the query does: another form of a process's
+// number names no process, and nothing is ended.
+TEST_F(Processes, StopProcessRefusesTheSystemAndEndsOnlyTheIdAsWritten) {
+    const std::string before = run("listallprocess", {});
+    const struct {
+        Variant id;
+        const char* result;
+    } cases[] = {
+        {Variant("0"), "-130152"},  {Variant("4"), "-130152"},     {Variant(int32_t{4}), "-130152"},
+        {Variant(4.0), "-130152"},  {Variant("420"), "-130152"},  // csrss.exe cannot be ended
+        {Variant("00"), "1"},       {Variant("0004"), "1"},        {Variant("01456"), "1"},
+        {Variant(" 1456"), "1"},    {Variant("1456.0"), "1"},      {Variant("4.0"), "1"},
+        {Variant(""), "1"},         {Variant("abc"), "1"},         {Variant("-1"), "1"},
+        {Variant("+4"), "1"},       {Variant("1' OR '1'='1"), "1"}, {Variant("12345678901"), "1"},
+        {Variant("99996"), "1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run("stopprocess", {c.id}), c.result) << base::to_text(c.id);
+    EXPECT_EQ(run("listallprocess", {}), before);
     // Ending a service's process stops the service.
     EXPECT_EQ(run("stopprocess", {Variant(int32_t{1456})}), "1");
     EXPECT_FALSE(platform::services::find_service(*machine, "W3SVC")->running);
@@ -93,8 +105,10 @@ TEST_F(Processes, StartedProgramsAreListedUntilTheyEndOrAreStopped) {
     const int pid = running_pid(sleeper, machine->root());
     ASSERT_NE(pid, 0);
 
-    // The id is a number: leading zeros name the same process.
-    EXPECT_EQ(run("stopprocess", {Variant("00000000000" + std::to_string(started->handle))}), "1");
+    // The id is a text: with a leading zero it names no process.
+    EXPECT_EQ(run("stopprocess", {Variant("0" + std::to_string(started->handle))}), "1");
+    EXPECT_TRUE(listed("helper.exe"));
+    EXPECT_EQ(run("stopprocess", {Variant(std::to_string(started->handle))}), "1");
     EXPECT_FALSE(listed("helper.exe"));
     for (int i = 0; i < 500 && running_pid(sleeper, machine->root()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(running_pid(sleeper, machine->root()), 0);

@@ -89,15 +89,23 @@ TEST_F(Users, AddUserOfAnExistingAccountJoinsNothing) {
         EXPECT_EQ(std::count(joined.begin(), joined.end(), "Guests"), 0) << taken;
         EXPECT_NE(account(taken)->full_name, "x");
     }
-    for (const char* bad : {"a/b", "a\\b", ""})
-        EXPECT_EQ(run("adduser", {Variant(bad), Variant("pw"), Variant("Users"), Variant(""), Variant("")}), "0");
+    // Names Windows refuses: a period at the end, blanks around it (the first
+    // three would stand beside the administrator, in Administrators).
+    const size_t accounts = winnt::list_accounts(*machine).size();
+    for (const char* bad : {"Administrator.", "Administrator ", " Administrator", "alice..", "a/b", "a\\b", ""})
+        EXPECT_EQ(run("adduser", {Variant(bad), Variant("pw"), Variant("Administrators"), Variant(""), Variant("")}),
+                  "0")
+            << bad;
+    EXPECT_EQ(winnt::list_accounts(*machine).size(), accounts);
 }
 
 TEST_F(Users, DelUserRefusesTheAccountsOfTheMachine) {
     add_user("IUSR_WEB1");
     add_user("iwam_x");
     add_user("site1");
-    for (const std::string name : {"Administrator", "Guest", "SUPPORT_388945a0", "IUSR_WEB1", "iwam_x", "EasyMailSvc"}) {
+    add_user("Guest.");  // made before such names were refused: Windows reads it as Guest
+    for (const std::string name : {"Administrator", "Guest", "SUPPORT_388945a0", "IUSR_WEB1", "iwam_x", "EasyMailSvc",
+                                   "Guest."}) {
         EXPECT_EQ(run("deluser", {Variant(name)}), "0") << name;
         EXPECT_TRUE(account(name)) << name;
     }

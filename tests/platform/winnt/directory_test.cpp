@@ -126,6 +126,11 @@ TEST_F(WinNT, NamesAndPathsThePlatformRefuses) {
         {"a*b", errors::bad_name, 0},
         {"a\tb", errors::bad_name, 0},
         {"...", errors::bad_name, 0},
+        {"Administrator.", errors::bad_name, 0},
+        {"Administrator ", errors::bad_name, 0},
+        {" Administrator", errors::bad_name, 0},
+        {"a.b", 0, 0},
+        {"a b", 0, 0},
         {"abcdefghijklmnopqrstu", errors::bad_name, 0},  // 21 characters
         {"abcdefghijklmnopqrst", 0, 0},                  // 20
         {"用户", 0, 0},

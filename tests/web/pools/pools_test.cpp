@@ -145,6 +145,34 @@ TEST_F(Pools, MissingPoolGivesEachMembersCode) {
     EXPECT_EQ(text_of(call("iisapprecycle", {Variant("nope")})), "-101205");
 }
 
+// A pool never runs as a built-in or service account (in any form Windows reads
+// as one) with a caller's password: refused, nothing made or changed. Other
+// kinds and hosting accounts go on.
+TEST_F(Pools, NoPoolRunsAsAProtectedAccount) {
+    ASSERT_EQ(create("shared"), "1");
+    const size_t pools = pool_count();
+    for (const char* account : {"Administrator", "administrator.", " Guest", "SYSTEM", "IUSR_web01", "EasyMailSvc",
+                                "Administrators", "Everyone"}) {
+        SCOPED_TRACE(account);
+        EXPECT_EQ(pool_call("creatiisapp", Variant("pool"), Variant("50"), Variant("5"), Variant("1"), Variant("4"),
+                            Variant(account), Variant("Pw")),
+                  "-101201");
+        EXPECT_EQ(pool_call("editiisapp", Variant("shared"), kNone, kNone, kNone, Variant(int32_t{4}),
+                            Variant(account), Variant("Pw")),
+                  "-101203");
+    }
+    EXPECT_EQ(pool_count(), pools);
+    EXPECT_EQ(pool("shared").get("AppPoolIdentityType").number(), 2);
+    EXPECT_FALSE(has_own("shared", "WAMUserName"));
+    EXPECT_EQ(pool_call("creatiisapp", Variant("pool"), kNone, kNone, kNone, Variant("1"), Variant("Administrator"),
+                        Variant("Pw")),
+              "1");
+    EXPECT_EQ(pool_call("editiisapp", Variant("shared"), kNone, kNone, kNone, Variant("4"), Variant("site1"),
+                        Variant("Pw")),
+              "1");
+    EXPECT_EQ(pool("shared").get("WAMUserName").text(), "site1");
+}
+
 // A pool name is one path segment; anything else names no pool and touches nothing.
 TEST_F(Pools, NameThatIsNotOneSegmentTouchesNothing) {
     // A node a crafted name could otherwise reach.

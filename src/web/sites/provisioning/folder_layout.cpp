@@ -4,6 +4,7 @@
 #include "base/pending_error.h"
 #include "platform/fs/files.h"
 #include "platform/fs/host_file.h"
+#include "platform/fs/protected_folders.h"
 #include "frame/bodies.h"
 #include "web/sites/provisioning/site_account.h"
 #include "web/sites/provisioning/welcome_template.h"
@@ -24,7 +25,9 @@ Variant foldercreat(frame::CallContext& call, Variant& ifid, Variant& path, Vari
     base::PendingError error;
     std::string home;
     error.attempt([&] { home = home_folder(path, ftpuser); });
-    if (error.pending()) return base::ok();
+    // Nothing is made or copied into a protected folder (windir, the component
+    // folder, a drive root, what lies in or holds them).
+    if (error.pending() || !platform::fs::may_remove_tree(machine, call.component_folder(), home)) return base::ok();
     bool present = true;
     error.attempt([&] { present = platform::fs::folder_exists(machine, home); });
     if (!present) {

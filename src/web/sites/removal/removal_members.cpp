@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "accounts/ftp_stores/store_methods.h"
-#include "accounts/windows/account_turn.h"
 #include "accounts/windows/hosting_account.h"
 #include "platform/fs/del_tree.h"
 #include "base/number.h"
@@ -17,6 +16,7 @@
 #include "web/sites/provisioning/site_account.h"
 #include "web/sites/provisioning/site_parts.h"
 #include "web/sites/site_number.h"
+#include "web/sites/site_turn.h"
 
 namespace vestra::web::sites::removal {
 namespace {
@@ -52,13 +52,17 @@ bool removable(CallContext& call, const std::string& home) {
 
 Variant deletesite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& iissapp, Variant& servuftpnum,
                    Variant& servupath, Variant& delfilenum, Variant& sdomain, Variant& quota) {
-    Variant account = username(call, ifid);
-    if (account.is_text() && account.get<std::string>() == "0") return base::code(kDeleteMissing);
+    // A site deleted meanwhile, or deleted and taken by a new site, is not this
+    // call's to remove.
+    const SiteTurn turn(call, ifid);
+    if (!turn.account()) return base::code(kDeleteMissing);
+    Variant account = *turn.account();
     auto& machine = call.machine();
-    const accounts::windows::AccountTurn turn(machine, base::to_text(account));
     base::PendingError error;
     std::string root;
     error.attempt([&] { root = base::to_text(userpath(call, ifid)); });
+    // Before the site node goes: a new site may take the number at once.
+    error.attempt([&] { domains::delfoldealldomain(call, ifid); });
     const auto number = site_number(ifid);
     error.attempt([&] { metabase::bind(machine, "IIS://127.0.0.1/W3SVC").remove("IIsWebServer", number.value()); });
     error.attempt([&] { remove_ftp_account(call, ftp_kind(servuftpnum), ftpid, account, servupath, sdomain); });
@@ -79,7 +83,6 @@ Variant deletesite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ii
         if (account_kind(machine, base::to_text(account)) == AccountKind::hosting)
             accounts::windows::ftppasdel(call, account);
     });
-    error.attempt([&] { domains::delfoldealldomain(call, ifid); });
     if (dedicated_pool_kind(iissapp) != 0) error.attempt([&] { nested(call, "deliisapp", {account}); });
     return base::ok();
 }
@@ -89,6 +92,10 @@ Variant edituserpass(CallContext& call, Variant& ifid, Variant& password, Varian
     auto& machine = call.machine();
     const auto number = site_number(ifid);
     if (!number) return base::code(kPasswordMissing);
+    // The site's account under its turn: a number that changed hands meanwhile
+    // is not this call's site.
+    const SiteTurn turn(call, ifid);
+    if (!turn.account()) return base::code(kPasswordMissing);
     base::PendingError error;
     std::optional<metabase::Node> site;
     error.attempt([&] { site = metabase::bind(machine, "IIS://127.0.0.1/W3SVC").get_object("IIsWebServer", *number); });
@@ -97,7 +104,7 @@ Variant edituserpass(CallContext& call, Variant& ifid, Variant& password, Varian
     error.attempt([&] { site->set_info(); });
 
     error.clear();
-    Variant account = username(call, ifid);
+    Variant account = *turn.account();
     // Built-in and other accounts never get a new password through a site.
     error.attempt([&] {
         if (account_kind(machine, base::to_text(account)) == AccountKind::hosting)

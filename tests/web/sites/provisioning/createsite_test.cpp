@@ -2,9 +2,9 @@
 // failure leaves behind.
 #include <fstream>
 
-#include "accounts/windows/account_turn.h"
 #include "platform/machine/named_lock.h"
 #include "platform/quota/directory_quotas.h"
+#include "support/held_turn.h"
 #include "web/sites/provisioning/site_fixture.h"
 
 namespace vestra::testing {
@@ -143,13 +143,54 @@ TEST_F(CreateSite, ProtectedAccountsAndFoldersMakeNothing) {
     EXPECT_FALSE(node_exists("IIS://127.0.0.1/W3SVC/AppPools/Guest"));
 }
 
+// The members that make a home folder, point an FTP folder at one or grant an
+// account rights on one never do so in or around windir or the component
+// folder, and no built-in, service or group account gets an FTP folder.
+TEST_F(CreateSite, FolderMembersRefuseProtectedFoldersAndAccounts) {
+    component = win("C:\\vestra\\agent");
+    std::filesystem::create_directories(component);
+    host = make_host();
+    ASSERT_EQ(text_of(call("adduser", {Variant("system32"), Variant("Pw-1"), Variant("Users"), Variant(""),
+                                        Variant("")})),
+              "1");
+    const size_t system32_dacl = dacl_entries("C:\\WINDOWS\\system32");
+    const size_t component_dacl = dacl_entries("C:\\vestra\\agent");
+    const struct {
+        const char* member;
+        std::vector<Variant> args;
+        const char* result;
+    } cases[] = {
+        {"foldercreat", {Variant("1"), Variant("C:\\WINDOWS"), Variant("system32"), Variant("default")}, "1"},
+        {"foldercreat", {Variant("1"), Variant("C:\\vestra"), Variant("agent"), Variant("")}, "1"},
+        {"foldercreat", {Variant("1"), Variant("C:"), Variant("vestra"), Variant("")}, "1"},
+        {"ftpcreat", {Variant("1"), Variant("system32"), Variant("C:\\WINDOWS")}, "0"},
+        {"ftpcreat", {Variant("1"), Variant("web"), Variant("C:\\vestra\\agent")}, "0"},
+        {"ftpcreat", {Variant("1"), Variant("WINDOWS"), Variant("C:")}, "0"},
+        {"iisCacls", {Variant("C:\\WINDOWS"), Variant("system32"), Variant("VM"), Variant("3")}, "0"},
+        {"iisCacls", {Variant("C:\\vestra"), Variant("agent"), Variant("VM"), Variant("3")}, "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text_of(call(c.member, c.args)), c.result) << c.member << " " << base::to_text(c.args[1]);
+    for (const char* name : {"Administrator", "administrator.", " Guest", "SYSTEM", "IUSR_x", "easymailsvc",
+                             "Administrators", "Everyone", "SUPPORT_388945a0"})
+        EXPECT_EQ(text_of(call("ftpcreat", {Variant("1"), Variant(name), Variant("C:\\www")})), "0") << name;
+    EXPECT_TRUE(metabase::bind(*machine, "IIS://127.0.0.1/MSFTPSVC/1/ROOT").children().empty());
+    EXPECT_FALSE(folder("C:\\WINDOWS\\system32\\web"));
+    EXPECT_FALSE(folder("C:\\vestra\\agent\\web"));
+    EXPECT_FALSE(folder("C:\\vestra\\web"));
+    EXPECT_EQ(dacl_entries("C:\\WINDOWS\\system32"), system32_dacl);
+    EXPECT_EQ(dacl_entries("C:\\vestra\\agent"), component_dacl);
+    // A home folder of a base folder goes on as before.
+    EXPECT_EQ(text_of(call("ftpcreat", {Variant("1"), Variant("bob"), Variant("C:\\www")})), "1");
+}
+
 // The site operations take the account's turn too: one that cannot have it in
 // time fails with the lock's error, and nothing is made or removed.
 TEST_F(CreateSite, SiteOperationsTakeTheAccountsTurn) {
     machine->set_setting("lock_wait_seconds", "0");
     const std::string busy = "error " + std::to_string(platform::machine::kLockNotTaken);
     ASSERT_EQ(create({{"ifid", "2"}, {"ftpuser", "carol"}}), "2");
-    const accounts::windows::AccountTurn other_call(*machine, "Bob");
+    const HeldTurn other_call(machine->root(), "Bob");
     EXPECT_EQ(create(), busy);
     EXPECT_FALSE(node_exists(site("1")));
     EXPECT_FALSE(folder("C:\\www\\bob"));
@@ -159,7 +200,7 @@ TEST_F(CreateSite, SiteOperationsTakeTheAccountsTurn) {
     restore.erase("webpage");
     EXPECT_EQ(text_of(run("hostresumption", restore)), busy);
     EXPECT_FALSE(node_exists(site("1")));
-    const accounts::windows::AccountTurn carol_elsewhere(*machine, "CAROL");
+    const HeldTurn carol_elsewhere(machine->root(), "CAROL");
     EXPECT_EQ(text_of(run("deletesite", {{"ifid", "2"}, {"delfilenum", "1"}})), busy);
     EXPECT_TRUE(node_exists(site("2")));
     EXPECT_TRUE(account("carol"));

@@ -41,17 +41,22 @@ protected:
         std::filesystem::create_directories(win("C:\\www"));
     }
 
-    // Calls `member` with its own arguments by name (others Empty); the arguments
-    // as the member left them are kept in `args`.
-    com::CallResult run(std::string_view member, const Named& named) {
-        args.clear();
+    // The own arguments of `member` by name, in order (others Empty).
+    static std::vector<Variant> arguments(std::string_view member, const Named& named) {
+        std::vector<Variant> list;
         for (const auto& entry : host::host_member_table()) {
             if (entry.name != member) continue;
             for (std::string_view p : entry.params) {
                 const auto it = named.find(std::string(p));
-                args.push_back(it == named.end() ? Variant() : it->second);
+                list.push_back(it == named.end() ? Variant() : it->second);
             }
         }
+        return list;
+    }
+    // Calls `member` with its own arguments by name (others Empty); the arguments
+    // as the member left them are kept in `args`.
+    com::CallResult run(std::string_view member, const Named& named) {
+        args = arguments(member, named);
         return host->invoke(member, args);
     }
     // createsite with the defaults changed by `changes`; the result as text.

@@ -1,7 +1,12 @@
 // deletesite and edituserpass over sites made by createsite.
 #include <fstream>
+#include <future>
+#include <thread>
 
+#include "accounts/windows/account_turn.h"
+#include "host/host_object.h"
 #include "platform/quota/directory_quotas.h"
+#include "support/lock_watch.h"
 #include "web/sites/provisioning/site_fixture.h"
 
 namespace vestra::testing {
@@ -159,6 +164,64 @@ TEST_F(Removal, PasswordOfAStoreAccount) {
     const std::string before = servu();
     EXPECT_EQ(password({{"servuftpnum", "1"}, {"servupath", "C:\\servu"}}), "1");
     EXPECT_NE(servu(), before);
+}
+
+// A call that found alice at site 1 and then waited for alice's turn, while the
+// holder deleted site 1 and carol's new site took the number, touches nothing
+// of carol's. The holder is another thread; it goes on once the call is seen
+// waiting for the turn.
+TEST_F(Removal, ACallForASiteNumberThatChangedHandsWhileItWaitedTouchesNothing) {
+    const struct {
+        const char* member;
+        Named args;
+        const char* result;
+    } cases[] = {
+        {"deletesite", {{"ifid", "1"}, {"ftpid", "1"}, {"servuftpnum", "0"}, {"delfilenum", "1"}, {"quota", "1"}},
+         "-600100"},
+        {"edituserpass", {{"ifid", "1"}, {"password", "N3w-pass"}, {"servuftpnum", "0"}, {"iissapp", "4"}},
+         "-800101"},
+        {"setspace", {{"ifid", "1"}, {"spacenum", "99"}, {"servuftpnum", "0"}, {"quota", "1"}}, "-801100"},
+        {"stopsiteuser", {{"ifid", "1"}, {"ftpuser", ""}, {"Snum", "1"}}, "-156555"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        ASSERT_EQ(create({{"ftpuser", "alice"}}), "1");
+        std::promise<void> held;
+        std::string deleted, created;
+        std::thread holder([&] {
+            auto own = platform::machine::Machine::open(machine->root());
+            host::HostObject other(frame::Build::master, component, own);
+            const accounts::windows::AccountTurn turn(*own, "alice");
+            held.set_value();
+            if (!await_descriptors(held_lock_file(own->root()), 2)) return;
+            auto remove = arguments("deletesite", {{"ifid", "1"}, {"ftpid", "1"}, {"servuftpnum", "0"},
+                                                   {"delfilenum", "1"}, {"quota", "1"}});
+            deleted = text_of(other.invoke("deletesite", remove));
+            Named carol = site_defaults();
+            carol["ftpuser"] = "carol";
+            carol["iissapp"] = "4";
+            auto make = arguments("createsite", carol);
+            created = text_of(other.invoke("createsite", make));
+        });
+        held.get_future().wait();
+        EXPECT_EQ(text_of(run(c.member, c.args)), c.result);
+        holder.join();
+        ASSERT_EQ(deleted, "1");
+        ASSERT_EQ(created, "1");
+        EXPECT_EQ(prop(site("1"), "AnonymousUserName").text(), "carol");
+        EXPECT_EQ(prop(site("1"), "AnonymousUserPass").text(), "Pa55-word");
+        EXPECT_EQ(prop("IIS://127.0.0.1/W3SVC/AppPools/carol", "WAMUserPass").text(), "Pa55-word");
+        EXPECT_TRUE(logs_on("carol", "Pa55-word"));
+        EXPECT_EQ(account("carol")->user_flags, 65536);
+        EXPECT_TRUE(folder("C:\\www\\carol\\web"));
+        EXPECT_TRUE(node_exists("IIS://127.0.0.1/MSFTPSVC/1/ROOT/carol"));
+        const auto quotas = volume_quotas();
+        ASSERT_EQ(quotas.size(), 1u);
+        EXPECT_EQ(quotas[0].account, "carol");
+        EXPECT_EQ(quotas[0].limit, 50 * 1024 * 1024);
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
