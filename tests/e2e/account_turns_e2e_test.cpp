@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <future>
 
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "host/host_object.h"
 #include "platform/machine/machine.h"
 #include "platform/metabase/metabase.h"
@@ -23,7 +23,7 @@ namespace vestra::testing {
 namespace {
 namespace fs = std::filesystem;
 namespace metabase = platform::metabase;
-using accounts::windows::AccountTurn;
+using accounts::windows::AccountWorkLock;
 
 // How the panel's call reaches the server that runs it.
 struct Road {
@@ -42,7 +42,7 @@ std::vector<std::string> new_site(const std::string& account) {
 // deletesite of site 1 with its files, pool and volume quota.
 const std::vector<std::string> kDeleteSite1 = {"1", "1", "1", "0", "", "1", "", "1"};
 
-class AccountTurnsEndToEnd : public TwoServers {
+class AccountWorkLocksEndToEnd : public TwoServers {
 protected:
     void SetUp() override {
         TwoServers::SetUp();
@@ -59,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(AccountTurnsEndToEnd, ADeletesiteThatWaitedNeverRemovesTheSiteThatTookTheNumber) {
+TEST_F(AccountWorkLocksEndToEnd, ADeletesiteThatWaitedNeverRemovesTheSiteThatTookTheNumber) {
     for (const Road& road : kRoads) {
         SCOPED_TRACE(road.name);
         ASSERT_EQ(call(road, "createsite", new_site("alice")), "1\n");
@@ -69,7 +69,7 @@ TEST_F(AccountTurnsEndToEnd, ADeletesiteThatWaitedNeverRemovesTheSiteThatTookThe
         {
             // Another call on alice's account holds her turn; the queued
             // deletesite read site 1 as alice's and waits for it.
-            const AccountTurn other_call(*machine, "alice");
+            const AccountWorkLock other_call(*machine, "alice");
             queued = std::async(std::launch::async, [&] { return call(road, "deletesite", kDeleteSite1); });
             ASSERT_TRUE(await_descriptors(held_lock_file(machine->root()), 2));
             // Meanwhile site 1 is deleted (by the holder itself: the turn is
@@ -90,7 +90,7 @@ TEST_F(AccountTurnsEndToEnd, ADeletesiteThatWaitedNeverRemovesTheSiteThatTookThe
     }
 }
 
-TEST_F(AccountTurnsEndToEnd, TwoDeletesitesOfOneSiteAtOnceRemoveItOnce) {
+TEST_F(AccountWorkLocksEndToEnd, TwoDeletesitesOfOneSiteAtOnceRemoveItOnce) {
     for (const Road& road : kRoads) {
         SCOPED_TRACE(road.name);
         ASSERT_EQ(call(road, "createsite", new_site("alice")), "1\n");
@@ -98,7 +98,7 @@ TEST_F(AccountTurnsEndToEnd, TwoDeletesitesOfOneSiteAtOnceRemoveItOnce) {
         std::future<std::string> first, second;
         {
             // Both calls are let go at once, when both are seen waiting.
-            const AccountTurn other_call(*machine, "alice");
+            const AccountWorkLock other_call(*machine, "alice");
             first = std::async(std::launch::async, [&] { return call(road, "deletesite", kDeleteSite1); });
             second = std::async(std::launch::async, [&] { return call(road, "deletesite", kDeleteSite1); });
             ASSERT_TRUE(await_descriptors(held_lock_file(machine->root()), 3));

@@ -1,6 +1,6 @@
 #include "support/held_turn.h"
 
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "platform/machine/machine.h"
 
 namespace vestra::testing {
@@ -12,7 +12,7 @@ HeldTurn::HeldTurn(const std::filesystem::path& machine_root, std::string accoun
         auto released = release_.get_future();
         try {
             auto machine = platform::machine::Machine::open(machine_root);
-            const accounts::windows::AccountTurn turn(*machine, account);
+            const accounts::windows::AccountWorkLock turn(*machine, account);
             taken.set_value();
             released.wait();
         } catch (...) {

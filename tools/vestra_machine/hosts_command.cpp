@@ -8,7 +8,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/inet/hosts_file.h"
-#include "platform/machine/named_lock.h"
+#include "platform/machine/machine_key_lock.h"
 #include "tools/vestra_machine/command.h"
 
 namespace vestra::tools::machine_cli {
@@ -77,21 +77,21 @@ int hosts(const std::vector<std::string>& args) {
     }
     // A change reads, edits and replaces the whole file: changes from several
     // processes at once take turns, so that none is lost.
-    const auto turn = [&] { return platform::machine::NamedLock(*machine, "hosts file"); };
+    const auto turn = [&] { return platform::machine::MachineKeyLock(*machine, "hosts file"); };
     if (args[0] == "add" && args.size() == 3) {
         if (!platform::inet::is_address(args[1]) || !host_name_passes(args[2])) {
             std::cerr << "vestra-machine: not an IPv4 or IPv6 address and a host name: " << args[1] << " " << args[2]
                       << "\n";
             return 2;
         }
-        const platform::machine::NamedLock held = turn();
+        const platform::machine::MachineKeyLock held = turn();
         std::string text = read();
         if (!text.empty() && text.back() != '\n') text += "\r\n";
         platform::fs::replace_file(*machine, file, text + args[1] + " " + args[2] + "\r\n");
         return 0;
     }
     if (args[0] == "remove" && args.size() == 2 && host_name_passes(args[1])) {
-        const platform::machine::NamedLock held = turn();
+        const platform::machine::MachineKeyLock held = turn();
         const std::string text = read();
         const std::string kept = removed(text, args[1]);
         if (kept == text) {

@@ -3,7 +3,7 @@
 // failed; only the named tests decide the result.
 #include "accounts/ftp_space/ftp_space.h"
 #include "accounts/quota/quota_presence.h"
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "accounts/windows/ftp_folders.h"
 #include "accounts/windows/hosting_account.h"
 #include "base/number.h"
@@ -86,7 +86,7 @@ Variant ftpspacecreat(CallContext& call, Variant& ftpid, Variant& ftpuser, Varia
                       Variant& sdomain, Variant& usergroup, Variant& quota) {
     FtpSpace space{ftpid, ftpuser, password, path, spacenum, servupath, numid, sdomain, quota};
     if (!space_allowed(call, space)) return base::code(web::sites::kBadName);
-    const windows::AccountTurn turn(call.machine(), base::to_text(ftpuser));
+    const windows::AccountWorkLock turn(call.machine(), base::to_text(ftpuser));
     const ServerKind kind = server_kind(servuftpnum);
     base::PendingError error;
     bool made_home = false;
@@ -131,7 +131,7 @@ Variant ftpresumption(CallContext& call, Variant& ftpid, Variant& ftpuser, Varia
                       Variant& sdomain, Variant& usergroup, Variant& quota) {
     FtpSpace space{ftpid, ftpuser, password, path, spacenum, servupath, numid, sdomain, quota};
     if (!space_allowed(call, space)) return base::code(web::sites::kBadName);
-    const windows::AccountTurn turn(call.machine(), base::to_text(ftpuser));
+    const windows::AccountWorkLock turn(call.machine(), base::to_text(ftpuser));
     const ServerKind kind = server_kind(servuftpnum);
     base::PendingError error;
     error.attempt([&] { remove_quota(call, space); });
@@ -167,7 +167,7 @@ Variant delftpspace(CallContext& call, Variant& ftpid, Variant& ftpuser, Variant
                     Variant& servupath, Variant& delfilenum, Variant& sdomain, Variant& quota) {
     FtpSpace space{.ftpid = ftpid, .ftpuser = ftpuser, .path = path, .servupath = servupath, .sdomain = sdomain,
                    .quota = quota};
-    const windows::AccountTurn turn(call.machine(), base::to_text(ftpuser));
+    const windows::AccountWorkLock turn(call.machine(), base::to_text(ftpuser));
     const ServerKind kind = server_kind(servuftpnum);
     base::PendingError error;
     if (kind == ServerKind::iis) error.attempt([&] { windows::ftpdel(call, ftpid, ftpuser); });

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "accounts/quota/dirquota_command.h"
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "base/pending_error.h"
 #include "platform/fs/files.h"
 #include "platform/process/process.h"
@@ -37,7 +37,7 @@ Variant run(CallContext& call, const Variant& path, const std::function<std::vec
     if (!error.attempt([&] { exe = program(call); }) || !exe) return base::code(kNoProgram);
     std::string folder;
     error.attempt([&] { folder = base::to_text(path); });
-    const windows::AccountTurn turn(call.machine(), windows::account_of_home(folder));
+    const windows::AccountWorkLock turn(call.machine(), windows::account_of_home(folder));
     std::vector<std::string> lines;
     error.attempt([&] { lines = build(); });
     for (const std::string& line : lines)

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "accounts/windows/protected_accounts.h"
 
 #include "base/error.h"
@@ -51,7 +51,7 @@ void set_limits(platform::quota::QuotaUser& user, const Variant& spacenum) {
 
 Variant disknum(CallContext& call, Variant& ftpuser, Variant& path, Variant& spacenum) {
     refuse_protected(call, ftpuser);
-    const windows::AccountTurn turn(call.machine(), base::to_text(ftpuser));
+    const windows::AccountWorkLock turn(call.machine(), base::to_text(ftpuser));
     DiskQuotaControl control = open_volume(call, path);
     control.add_user(base::to_text(ftpuser));
     auto user = control.find_user(base::to_text(ftpuser));
@@ -61,7 +61,7 @@ Variant disknum(CallContext& call, Variant& ftpuser, Variant& path, Variant& spa
 
 Variant disknumedit(CallContext& call, Variant& ftpuser, Variant& path, Variant& spacenum) {
     refuse_protected(call, ftpuser);
-    const windows::AccountTurn turn(call.machine(), base::to_text(ftpuser));
+    const windows::AccountWorkLock turn(call.machine(), base::to_text(ftpuser));
     DiskQuotaControl control = open_volume(call, path);
     auto user = control.find_user(base::to_text(ftpuser));
     set_limits(user, spacenum);
@@ -70,7 +70,7 @@ Variant disknumedit(CallContext& call, Variant& ftpuser, Variant& path, Variant&
 
 Variant disknumdel(CallContext& call, Variant& ftpuser, Variant& path) {
     refuse_protected(call, ftpuser);
-    const windows::AccountTurn turn(call.machine(), base::to_text(ftpuser));
+    const windows::AccountWorkLock turn(call.machine(), base::to_text(ftpuser));
     DiskQuotaControl control = open_volume(call, path);
     control.delete_user(control.find_user(base::to_text(ftpuser)));
     return base::ok();

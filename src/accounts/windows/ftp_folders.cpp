@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "accounts/windows/account_names.h"
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "accounts/windows/protected_accounts.h"
 #include "accounts/windows/required.h"
 #include "base/pending_error.h"
@@ -44,7 +44,7 @@ Variant ftpcreat(CallContext& call, Variant& ftpid, Variant& ftpuser, Variant& p
     if (!site || !name) return kFailed;
     if (!may_open(call, path, *name)) return kFailed;
     auto& machine = call.machine();
-    const AccountTurn turn(machine, *name);
+    const AccountWorkLock turn(machine, *name);
     base::PendingError error;
     std::optional<Node> root;
     std::optional<Node> folder;
@@ -63,7 +63,7 @@ Variant ftpdel(CallContext& call, Variant& ftpid, Variant& ftpuser) {
     const auto site = site_number(ftpid);
     const auto name = account_name(ftpuser);
     if (!site || !name) return kFailed;
-    const AccountTurn turn(call.machine(), *name);
+    const AccountWorkLock turn(call.machine(), *name);
     base::PendingError error;
     std::optional<Node> root;
     error.attempt([&] { root = platform::metabase::bind(call.machine(), ftp_root_path(*site)); });

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "accounts/windows/account_names.h"
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "accounts/windows/protected_accounts.h"
 #include "accounts/windows/required.h"
 #include "base/pending_error.h"
@@ -27,7 +27,7 @@ Variant change_membership(CallContext& call, const Variant& ftpuser, const Varia
     auto& machine = call.machine();
     // A built-in or service account is never re-grouped for a caller.
     if (is_protected_account(machine, *name)) return Variant(int16_t{0});
-    const AccountTurn turn(machine, *name);
+    const AccountWorkLock turn(machine, *name);
     base::PendingError error;
     std::string computer_path;
     std::optional<Computer> computer;

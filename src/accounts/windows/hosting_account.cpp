@@ -4,7 +4,7 @@
 #include "accounts/windows/hosting_account.h"
 
 #include "accounts/windows/account_names.h"
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "accounts/windows/creation_note.h"
 #include "accounts/windows/hosting_mark.h"
 #include "accounts/windows/local_account.h"
@@ -42,7 +42,7 @@ Variant ftppas(CallContext& call, Variant& ftpuser, Variant& password, Variant& 
     if (!name || !group_name) return kFailed;
     auto& machine = call.machine();
     if (is_protected_account(machine, *name)) return kFailed;
-    const AccountTurn turn(machine, *name);
+    const AccountWorkLock turn(machine, *name);
     base::PendingError error;
     const AccountTexts texts{[&] { return full_name_text(*name); }, [&] { return creation_note(machine); }};
     auto computer = create_local_account(machine, ftpuser, base::to_text(password), texts, kHostingAccountFlags, error);
@@ -59,7 +59,7 @@ Variant ftppasdel(CallContext& call, Variant& ftpuser) {
     if (!name) return kFailed;
     auto& machine = call.machine();
     if (is_protected_account(machine, *name)) return kFailed;
-    const AccountTurn turn(machine, *name);
+    const AccountWorkLock turn(machine, *name);
     base::PendingError error;
     std::optional<Computer> computer;
     error.attempt([&] { computer = Computer::bind(machine, platform::winnt::local_computer_path(machine)); });
@@ -73,7 +73,7 @@ Variant ftppasedit(CallContext& call, Variant& ftpuser, Variant& password) {
     auto& machine = call.machine();
     // The administrator's and guest's passwords stay the server owner's to set.
     if (password_kept_elsewhere(machine, *name)) return kFailed;
-    const AccountTurn turn(machine, *name);
+    const AccountWorkLock turn(machine, *name);
     base::PendingError error;
     std::optional<Computer> computer;
     std::optional<User> user;

@@ -8,7 +8,7 @@
 #include "frame/open_url.h"
 #include "platform/fs/files.h"
 #include "platform/fs/listing.h"
-#include "platform/fs/folder_turn.h"
+#include "platform/fs/folder_work_lock.h"
 #include "platform/inet/http_get.h"
 #include "web/sites/lookups.h"
 
@@ -63,7 +63,7 @@ Variant run_mail_script(CallContext& call, Variant& mailifid, Page page, const P
     const std::string address = fetch_address(call, mailifid);
     const std::string folder = root + "\\" + std::string(kScriptFolder);
     // Never unlocked: an operation that does not get its turn writes nothing.
-    std::optional<fs::FolderTurn> turn;
+    std::optional<fs::FolderWorkLock> turn;
     error.attempt([&] { turn.emplace(machine, folder, platform::inet::fetch_wait(machine)); });
     if (!turn) return base::code(kMailFailed);
     error.attempt([&] {

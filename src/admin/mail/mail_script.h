@@ -15,7 +15,7 @@ std::string script_value(frame::CallContext& call, const base::Variant& value);
 
 // Runs `page` on the mail site `mailifid`: 1 when the page answered exactly "1",
 // else kMailFailed. A site without a readable root touches no file. Operations
-// on one script folder take turns (fs/folder_turn.h: the lock lies where no site
+// on one script folder take turns (fs/folder_work_lock.h: the lock lies where no site
 // owner can reach it), each waiting at most the machine's fetch_wait; one that
 // does not get its turn writes nothing. Each deletes its own script once fetched,
 // since it holds a mailbox password in clear and would act again when fetched

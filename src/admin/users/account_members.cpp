@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "accounts/windows/account_names.h"
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "accounts/windows/hosting_account.h"
 #include "accounts/windows/protected_accounts.h"
 #include "accounts/windows/required.h"
@@ -16,7 +16,7 @@
 namespace vestra::admin::users {
 namespace {
 
-using accounts::windows::AccountTurn;
+using accounts::windows::AccountWorkLock;
 using accounts::windows::is_protected_account;
 using base::Variant;
 using frame::CallContext;
@@ -44,7 +44,7 @@ Variant adduser(CallContext& call, Variant& username, Variant& password, Variant
     const auto name = accounts::windows::account_name(username);
     if (!name) return kFailed;
     auto& machine = call.machine();
-    const AccountTurn turn(machine, *name);
+    const AccountWorkLock turn(machine, *name);
     base::PendingError error;
     std::optional<Computer> computer;
     std::optional<User> user;
@@ -81,7 +81,7 @@ Variant edituserpassword(CallContext& call, Variant& username, Variant& password
     const auto name = accounts::windows::account_name(username);
     auto& machine = call.machine();
     if (!name || accounts::windows::password_kept_elsewhere(machine, *name)) return kFailed;
-    const AccountTurn turn(machine, *name);
+    const AccountWorkLock turn(machine, *name);
     base::PendingError error;
     std::optional<User> user;
     error.attempt([&] {
@@ -110,7 +110,7 @@ Variant stopsiteuser(CallContext& call, Variant& ifid, Variant& ftpuser, Variant
     const auto name = accounts::windows::account_name(chosen);
     auto& machine = call.machine();
     if (!name || is_protected_account(machine, *name)) return base::code(kNoAccount);
-    const AccountTurn turn(machine, *name);
+    const AccountWorkLock turn(machine, *name);
     base::PendingError error;
     std::optional<User> user;
     error.attempt([&] {

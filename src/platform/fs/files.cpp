@@ -10,7 +10,7 @@
 #include "base/codepage.h"
 #include "platform/fs/attribute_marks.h"
 #include "platform/fs/entry_steps.h"
-#include "platform/fs/folder_lock.h"
+#include "platform/fs/name_creation_lock.h"
 #include "platform/fs/quota_ledger.h"
 #include "platform/fs/resolve.h"
 #include "platform/fs/temp_file.h"
@@ -128,7 +128,7 @@ void create_folder(Machine& machine, std::string_view path) {
     const Located item = locate(machine, path);
     if (item.drive_root) fail(errors::file_already_exists);
     // The look-up and the creation are one step under the folder's lock.
-    const FolderLock lock(item.parent.get());
+    const NameCreationLock lock(item.parent.get());
     if (find_entry(item.parent.get(), item.given)) fail(errors::file_already_exists);
     if (::mkdirat(item.parent.get(), item.given.c_str(), 0755) != 0) fail_errno(errno);
 }

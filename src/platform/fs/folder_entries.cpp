@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/fs/files.h"
-#include "platform/fs/folder_lock.h"
+#include "platform/fs/name_creation_lock.h"
 #include "platform/fs/resolve.h"
 
 namespace vestra::platform::fs::detail {
@@ -23,7 +23,7 @@ std::string find_or_make_folder(int folder_fd, const std::string& name, bool& ma
     made = false;
     auto entry = find_entry(folder_fd, name);
     if (!entry) {
-        const FolderLock lock(folder_fd);
+        const NameCreationLock lock(folder_fd);
         entry = find_entry(folder_fd, name);
         if (!entry) {
             if (::mkdirat(folder_fd, name.c_str(), 0755) != 0) fail_errno(errno);
@@ -36,7 +36,7 @@ std::string find_or_make_folder(int folder_fd, const std::string& name, bool& ma
 }
 
 void put_in_place(int folder_fd, TempFile& temp, const std::string& name) {
-    const FolderLock lock(folder_fd);
+    const NameCreationLock lock(folder_fd);
     const std::string entry = find_entry(folder_fd, name).value_or(name);
     if (is_folder(folder_fd, entry)) fail(errors::permission_denied);
     temp.rename_to(entry);

@@ -1,6 +1,6 @@
 #pragma once
 // Inside the fs layer: entries made in an open folder, each matched under the
-// folder's lock (folder_lock.h) against the names the folder holds at that
+// folder's lock (name_creation_lock.h) against the names the folder holds at that
 // moment in any letter case, so that a name another writer made meanwhile in
 // another case is that entry, never a second one beside it.
 #include <string>

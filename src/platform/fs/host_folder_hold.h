@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/fs/fd.h"
-#include "platform/fs/folder_lock.h"
+#include "platform/fs/name_creation_lock.h"
 #include "platform/machine/machine.h"
 
 namespace vestra::platform::fs {
@@ -28,7 +28,7 @@ public:
 
 private:
     detail::Fd folder_;
-    std::optional<detail::FolderLock> lock_;
+    std::optional<detail::NameCreationLock> lock_;
 };
 
 }  // namespace vestra::platform::fs

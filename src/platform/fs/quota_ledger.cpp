@@ -18,7 +18,7 @@
 #include "platform/fs/listing.h"
 #include "platform/fs/resolve.h"
 #include "platform/fs/tree_walk.h"
-#include "platform/machine/named_lock.h"
+#include "platform/machine/machine_key_lock.h"
 #include "platform/quota/directory_quotas.h"
 
 namespace vestra::platform::fs::detail {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/fs/folder_lock.h"
+#include "platform/fs/name_creation_lock.h"
 #include "platform/fs/quota_ledger.h"
 #include "platform/fs/resolve.h"
 #include "platform/fs/temp_file.h"
@@ -24,7 +24,7 @@ bool create_new_file(machine::Machine& machine, std::string_view path, std::stri
     machine.check_fault(fault_point("fs", "write"), path);
     // The look-up without regard to case and the link are one step under the
     // folder's lock: two creators of one name in two letter cases never both win.
-    const detail::FolderLock lock(folder);
+    const detail::NameCreationLock lock(folder);
     if (detail::find_entry(folder, item.given)) return false;
     const bool linked = temp.link_as(item.given);
     if (linked) ::fsync(folder);

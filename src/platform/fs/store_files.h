@@ -3,7 +3,7 @@
 // new file that no one else can create at the same time. Windows paths on the
 // emulated machine, resolved as in files.h (never through a symbolic link), with
 // its error numbers. Callers that read, change and write a store take turns on
-// its folder (folder_turn.h), a lock that lies in no folder a caller can reach.
+// its folder (folder_work_lock.h), a lock that lies in no folder a caller can reach.
 #include <string_view>
 
 #include "platform/machine/machine.h"

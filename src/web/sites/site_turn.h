@@ -6,7 +6,7 @@
 // account that held it before.
 #include <optional>
 
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "frame/call_context.h"
 
 namespace vestra::web::sites {
@@ -21,7 +21,7 @@ public:
     const std::optional<base::Variant>& account() const { return account_; }
 
 private:
-    std::optional<accounts::windows::AccountTurn> turn_;
+    std::optional<accounts::windows::AccountWorkLock> turn_;
     std::optional<base::Variant> account_;
 };
 

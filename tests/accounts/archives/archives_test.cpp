@@ -229,7 +229,7 @@ TEST_F(Archives, TwoWritersAtOnceStayWithinOneQuota) {
             return used;
         };
         const int64_t before = used_now();
-        ASSERT_TRUE(platform::quota::add_directory_quota(*machine, {"drives/d/www/web", "D:\www\web", before + kLimit}));
+        ASSERT_TRUE(platform::quota::add_directory_quota(*machine, {"drives/d/www/web", "D:\\www\\web", before + kLimit}));
         const bool ran = run_children(2, [&](host::HostObject& h, int child) {
             std::vector<base::Variant> args;
             const auto& argv = child == 0 ? std::vector<std::string>{"filexrar", "1", "in.zip", "a", "0"} : c.second;

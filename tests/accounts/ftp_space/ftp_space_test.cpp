@@ -6,7 +6,7 @@
 #include <map>
 
 #include "platform/machine/fault_rules.h"
-#include "platform/machine/named_lock.h"
+#include "platform/machine/machine_key_lock.h"
 #include "platform/metabase/metabase.h"
 #include "platform/quota/directory_quotas.h"
 #include "platform/quota/volume_quota.h"

@@ -1,6 +1,6 @@
 // The ini account store: ServUdaemon.ini holding every account.
 #include "platform/fs/files.h"
-#include "platform/fs/folder_turn.h"
+#include "platform/fs/folder_work_lock.h"
 #include "platform/machine/fault_rules.h"
 #include "store_fixture.h"
 
@@ -272,7 +272,7 @@ TEST_F(IniStore, ACallWithoutItsTurnChangesNothing) {
     std::string upper(serv);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     {
-        const platform::fs::FolderTurn other_call(*machine, upper + "\\", std::chrono::milliseconds(0));
+        const platform::fs::FolderWorkLock other_call(*machine, upper + "\\", std::chrono::milliseconds(0));
         EXPECT_EQ(add("dave"), "error " + std::to_string(platform::machine::kLockNotTaken));
         EXPECT_EQ(result_of(call("delservu", {"alice", Variant(serv)})),
                   "error " + std::to_string(platform::machine::kLockNotTaken));

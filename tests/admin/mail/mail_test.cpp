@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "base/codepage.h"
-#include "platform/fs/folder_turn.h"
+#include "platform/fs/folder_work_lock.h"
 #include "platform/inet/hosts_file.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/fault_rules.h"
@@ -306,16 +306,16 @@ TEST_F(Mail, WithoutItsTurnAnOperationWritesNothing) {
     machine->set_setting("fetch_wait_seconds", "1");
     struct Case {
         const char* name;
-        std::function<std::optional<platform::fs::FolderTurn>()> block;
+        std::function<std::optional<platform::fs::FolderWorkLock>()> block;
     };
     const Case cases[] = {
         {"another holds the turn (in other letter cases)",
-         [&] { return std::make_optional<platform::fs::FolderTurn>(*machine, "c:\\MAIL\\VestraHostMail\\",
+         [&] { return std::make_optional<platform::fs::FolderWorkLock>(*machine, "c:\\MAIL\\VestraHostMail\\",
                                                                    std::chrono::milliseconds(0)); }},
         {"the lock fails",
          [&] {
              platform::machine::add_fault_rule(machine->store(), {0, "fs", "lock", "*", 70, "refused"});
-             return std::optional<platform::fs::FolderTurn>();
+             return std::optional<platform::fs::FolderWorkLock>();
          }},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 // undoes what it made and gives a result code.
 #include <optional>
 
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "accounts/windows/hosting_account.h"
 #include "base/number.h"
 #include "base/pending_error.h"
@@ -73,7 +73,7 @@ Variant createsite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ft
         !domains::binding_address_passes(idip, webport) || !site_allowed(call, ftpuser, path))
         return base::code(kBadName);
     auto& machine = call.machine();
-    const accounts::windows::AccountTurn turn(machine, base::to_text(ftpuser));
+    const accounts::windows::AccountWorkLock turn(machine, base::to_text(ftpuser));
     base::PendingError error;
     std::optional<metabase::Node> service;
     error.attempt([&] { service = metabase::bind(machine, "IIS://127.0.0.1/W3SVC"); });

@@ -2,7 +2,7 @@
 // has gone while its home folder is still on disk, under its old number.
 #include <optional>
 
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "accounts/windows/hosting_account.h"
 #include "base/number.h"
 #include "base/pending_error.h"
@@ -39,7 +39,7 @@ Variant hostresumption(CallContext& call, Variant& ifid, Variant& ftpid, Variant
         !domains::binding_address_passes(idip, webport) || !site_allowed(call, ftpuser, path))
         return base::code(kBadName);
     auto& machine = call.machine();
-    const accounts::windows::AccountTurn turn(machine, base::to_text(ftpuser));
+    const accounts::windows::AccountWorkLock turn(machine, base::to_text(ftpuser));
     base::PendingError error;
     std::optional<metabase::Node> service;
     error.attempt([&] { service = metabase::bind(machine, "IIS://127.0.0.1/W3SVC"); });

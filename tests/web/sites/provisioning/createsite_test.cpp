@@ -2,7 +2,7 @@
 // failure leaves behind.
 #include <fstream>
 
-#include "platform/machine/named_lock.h"
+#include "platform/machine/machine_key_lock.h"
 #include "platform/quota/directory_quotas.h"
 #include "support/held_turn.h"
 #include "web/sites/provisioning/site_fixture.h"

@@ -3,7 +3,7 @@
 #include <future>
 #include <thread>
 
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 #include "host/host_object.h"
 #include "platform/quota/directory_quotas.h"
 #include "support/lock_watch.h"
@@ -191,7 +191,7 @@ TEST_F(Removal, ACallForASiteNumberThatChangedHandsWhileItWaitedTouchesNothing) 
         std::thread holder([&] {
             auto own = platform::machine::Machine::open(machine->root());
             host::HostObject other(frame::Build::master, component, own);
-            const accounts::windows::AccountTurn turn(*own, "alice");
+            const accounts::windows::AccountWorkLock turn(*own, "alice");
             held.set_value();
             if (!await_descriptors(held_lock_file(own->root()), 2)) return;
             auto remove = arguments("deletesite", {{"ifid", "1"}, {"ftpid", "1"}, {"servuftpnum", "0"},

@@ -1,7 +1,7 @@
 // Locks by key on the machine: one holder per key across processes, a bounded
 // wait, a waiter that gets the lock only once it is let go, and no file left
 // behind.
-#include "platform/machine/named_lock.h"
+#include "platform/machine/machine_key_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,11 +17,11 @@
 namespace vestra::platform::machine {
 namespace {
 
-using NamedLockTest = testing::TempMachine;
+using MachineKeyLockTest = testing::TempMachine;
 
 int32_t error_of(Machine& machine, std::string_view key) {
     try {
-        NamedLock lock(machine, key);
+        MachineKeyLock lock(machine, key);
         return 0;
     } catch (const base::Error& e) {
         return e.number();
@@ -42,7 +42,7 @@ public:
             int status = 1;
             try {
                 auto own = Machine::open(root);
-                const NamedLock lock(*own, key, std::chrono::seconds(30));
+                const MachineKeyLock lock(*own, key, std::chrono::seconds(30));
                 status = ::write(held[1], "h", 1) == 1 ? 0 : 1;
                 char c;
                 while (::read(release[0], &c, 1) < 0 && errno == EINTR) {
@@ -77,7 +77,7 @@ private:
     bool holding_ = false;
 };
 
-TEST_F(NamedLockTest, OneHolderPerKeyAcrossProcessesAndTheWaitHasAnEnd) {
+TEST_F(MachineKeyLockTest, OneHolderPerKeyAcrossProcessesAndTheWaitHasAnEnd) {
     machine->set_setting("lock_wait_seconds", "0");
     HolderProcess holder(machine->root(), "account:alice");
     ASSERT_TRUE(holder.holding());
@@ -91,14 +91,14 @@ TEST_F(NamedLockTest, OneHolderPerKeyAcrossProcessesAndTheWaitHasAnEnd) {
 }
 
 // A waiter, seen waiting, gets the lock once the holder lets it go, never before.
-TEST_F(NamedLockTest, AWaiterTakesTheLockWhenItIsLetGo) {
+TEST_F(MachineKeyLockTest, AWaiterTakesTheLockWhenItIsLetGo) {
     HolderProcess holder(machine->root(), "k");
     ASSERT_TRUE(holder.holding());
     std::atomic<bool> let_go{false}, taken{false}, taken_while_held{false};
     std::thread waiter([&, root = machine->root()] {
         auto own = Machine::open(root);
         try {
-            const NamedLock lock(*own, "k", std::chrono::seconds(60));
+            const MachineKeyLock lock(*own, "k", std::chrono::seconds(60));
             taken = true;
             taken_while_held = !let_go;
         } catch (const base::Error&) {

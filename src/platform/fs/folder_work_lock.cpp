@@ -1,4 +1,4 @@
-#include "platform/fs/folder_turn.h"
+#include "platform/fs/folder_work_lock.h"
 
 #include "platform/fs/files.h"
 #include "platform/fs/names.h"
@@ -28,7 +28,7 @@ std::string checked_key(machine::Machine& machine, std::string_view windows_fold
 
 }  // namespace
 
-FolderTurn::FolderTurn(machine::Machine& machine, std::string_view windows_folder, std::chrono::milliseconds wait)
+FolderWorkLock::FolderWorkLock(machine::Machine& machine, std::string_view windows_folder, std::chrono::milliseconds wait)
     : lock_(machine, checked_key(machine, windows_folder), wait) {}
 
 }  // namespace vestra::platform::fs

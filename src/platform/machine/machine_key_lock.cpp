@@ -1,4 +1,4 @@
-#include "platform/machine/named_lock.h"
+#include "platform/machine/machine_key_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -46,9 +46,9 @@ bool same_file(int fd, const std::filesystem::path& file) {
 
 }  // namespace
 
-NamedLock::NamedLock(Machine& machine, std::string_view key) : NamedLock(machine, key, wait_of(machine)) {}
+MachineKeyLock::MachineKeyLock(Machine& machine, std::string_view key) : MachineKeyLock(machine, key, wait_of(machine)) {}
 
-NamedLock::NamedLock(Machine& machine, std::string_view key, std::chrono::milliseconds wait)
+MachineKeyLock::MachineKeyLock(Machine& machine, std::string_view key, std::chrono::milliseconds wait)
     : file_(lock_file(machine, key)) {
     if (::mkdir(file_.parent_path().c_str(), 0700) != 0 && errno != EEXIST) fail(errno);
     const Clock::time_point deadline = Clock::now() + wait;
@@ -85,7 +85,7 @@ NamedLock::NamedLock(Machine& machine, std::string_view key, std::chrono::millis
 
 // The file goes while still locked, so the locks folder keeps no file per key
 // ever used; a waiter on it sees that and opens the name anew.
-NamedLock::~NamedLock() {
+MachineKeyLock::~MachineKeyLock() {
     ::unlink(file_.c_str());
     ::close(fd_);
 }

@@ -18,15 +18,15 @@ namespace vestra::platform::machine {
 // portion of the file."
 inline constexpr int32_t kLockNotTaken = static_cast<int32_t>(0x80070021);
 
-class NamedLock {
+class MachineKeyLock {
 public:
     // Waits while another holder has the key (keys compare byte for byte), at
     // most "lock_wait_seconds" or the wait given.
-    NamedLock(Machine& machine, std::string_view key);
-    NamedLock(Machine& machine, std::string_view key, std::chrono::milliseconds wait);
-    ~NamedLock();
-    NamedLock(const NamedLock&) = delete;
-    NamedLock& operator=(const NamedLock&) = delete;
+    MachineKeyLock(Machine& machine, std::string_view key);
+    MachineKeyLock(Machine& machine, std::string_view key, std::chrono::milliseconds wait);
+    ~MachineKeyLock();
+    MachineKeyLock(const MachineKeyLock&) = delete;
+    MachineKeyLock& operator=(const MachineKeyLock&) = delete;
 
 private:
     std::filesystem::path file_;

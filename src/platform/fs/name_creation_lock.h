@@ -4,13 +4,13 @@
 // the same name in any letter case, in this process or another, comes between.
 namespace vestra::platform::fs::detail {
 
-class FolderLock {
+class NameCreationLock {
 public:
     // Blocks while another holder has it. The folder stays owned by the caller.
-    explicit FolderLock(int folder_fd);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
+    explicit NameCreationLock(int folder_fd);
+    ~NameCreationLock();
+    NameCreationLock(const NameCreationLock&) = delete;
+    NameCreationLock& operator=(const NameCreationLock&) = delete;
 
 private:
     int fd_;

@@ -1,4 +1,4 @@
-#include "platform/fs/folder_lock.h"
+#include "platform/fs/name_creation_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,7 +12,7 @@ namespace vestra::platform::fs::detail {
 
 // A descriptor of its own: a lock on the caller's would go when any other user
 // of that descriptor unlocks.
-FolderLock::FolderLock(int folder_fd) : fd_(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+NameCreationLock::NameCreationLock(int folder_fd) : fd_(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) fail_errno(errno);
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
@@ -22,6 +22,6 @@ FolderLock::FolderLock(int folder_fd) : fd_(::openat(folder_fd, ".", O_RDONLY | 
     }
 }
 
-FolderLock::~FolderLock() { ::close(fd_); }
+NameCreationLock::~NameCreationLock() { ::close(fd_); }
 
 }  // namespace vestra::platform::fs::detail

@@ -1,4 +1,4 @@
-#include "accounts/windows/account_turn.h"
+#include "accounts/windows/account_work_lock.h"
 
 #include <set>
 
@@ -17,7 +17,7 @@ thread_local std::set<std::string> held_here;
 
 }  // namespace
 
-AccountTurn::AccountTurn(platform::machine::Machine& machine, std::string_view account) {
+AccountWorkLock::AccountWorkLock(platform::machine::Machine& machine, std::string_view account) {
     const std::string key = key_of(account);
     std::string held = machine.root().string() + '\n' + key;
     if (held_here.contains(held)) return;
@@ -26,7 +26,7 @@ AccountTurn::AccountTurn(platform::machine::Machine& machine, std::string_view a
     held_ = std::move(held);
 }
 
-AccountTurn::~AccountTurn() {
+AccountWorkLock::~AccountWorkLock() {
     if (!held_.empty()) held_here.erase(held_);
 }
 

@@ -1,24 +1,24 @@
 // Turns on a folder: one path as Windows compares it is one turn, kept in the
 // machine's own lock folder, and a turn not had in time is an error.
-#include "platform/fs/folder_turn.h"
+#include "platform/fs/folder_work_lock.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "base/error.h"
-#include "platform/machine/named_lock.h"
+#include "platform/machine/machine_key_lock.h"
 #include "support/temp_machine.h"
 
 namespace vestra::platform::fs {
 namespace {
 
-class FolderTurnTest : public testing::TempMachine {
+class FolderWorkLockTest : public testing::TempMachine {
 protected:
     // The error number of taking the turn now (0: taken, and let go again).
     int32_t take(std::string_view folder) {
         try {
-            FolderTurn turn(*machine, folder, std::chrono::milliseconds(50));
+            FolderWorkLock turn(*machine, folder, std::chrono::milliseconds(50));
             return 0;
         } catch (const base::Error& e) {
             return e.number();
@@ -26,8 +26,8 @@ protected:
     }
 };
 
-TEST_F(FolderTurnTest, OnePathInAnyLetterCaseIsOneTurn) {
-    std::optional<FolderTurn> held;
+TEST_F(FolderWorkLockTest, OnePathInAnyLetterCaseIsOneTurn) {
+    std::optional<FolderWorkLock> held;
     held.emplace(*machine, "D:\\Mail\\vestrahostmail", std::chrono::milliseconds(0));
     const int32_t busy = machine::kLockNotTaken;
     struct Case {
