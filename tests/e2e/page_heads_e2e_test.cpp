@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/raw_http_client.h"
@@ -87,7 +88,13 @@ TEST_F(PageHeads, HostileHeadsAreRefusedOrClosedWhileGoodRequestsAreAnswered) {
         }
         EXPECT_TRUE(clients[i]->closed_by_server()) << "nothing more is read as a request";
     }
-    const std::string written = read_file(log);
+    // The stream's deadline closes the socket before the page's handler logs the
+    // 408, so its line may follow the close by a moment.
+    std::string written = read_file(log);
+    for (int i = 0; i < 1000 && written.find(" - 408 - ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        written = read_file(log);
+    }
     // Only the good requests ran a member; every refusal is logged with its client.
     size_t answered = 0;
     for (size_t at = written.find(" testconn 200 1 "); at != std::string::npos;
