@@ -77,7 +77,7 @@ TEST(MemberFiles, ResultCodesBelongToMembersAndAreShown) {
         }
     }
     EXPECT_EQ(results_text("seterr", "|"),
-              "-601235 a name or path argument holds a character or segment it may not hold|"
+              "-601235 an argument is refused: a name, path, address or port it may not hold, or a protected account or one another site runs as|"
               "-601100 the site is missing or the settings node could not be made");
     const std::string doc = members_markdown();
     EXPECT_NE(doc.find("| filearar | both | yes | ifid, rarfilename, Filepath, filesize | -325100 winrar\\WinRAR.exe is "

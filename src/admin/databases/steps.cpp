@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "admin/databases/device_names.h"
 #include "base/ascii.h"
+#include "platform/fs/names.h"
 #include "platform/fs/paths.h"
 
 namespace vestra::admin::databases {
@@ -36,7 +36,7 @@ bool is_one_of_any_case(std::string_view name, std::initializer_list<std::string
 }
 
 bool is_one_folder_entry(std::string_view name) {
-    if (name.empty() || name.find_first_of("\\/") != std::string_view::npos || is_windows_device_name(name))
+    if (name.empty() || name.find_first_of("\\/") != std::string_view::npos || platform::fs::is_device_name(name))
         return false;
     const std::string inside = "C:\\" + std::string(name);
     return platform::fs::path_beneath("C:\\", name) == inside;

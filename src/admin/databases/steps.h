@@ -42,7 +42,7 @@ bool is_one_of_any_case(std::string_view name, std::initializer_list<std::string
 // Whether `name`, put after a folder and "\", names an item directly in that
 // folder exactly as it stands: one name, no "..", no separator, no character
 // Windows refuses, no trailing dot or blank that Windows would drop, and no
-// device name (device_names.h), which names no item of the folder.
+// device name (platform/fs/names.h), which names no item of the folder.
 bool is_one_folder_entry(std::string_view name);
 
 }  // namespace vestra::admin::databases

@@ -11,7 +11,7 @@
 
 namespace vestra::web::sites {
 
-inline constexpr frame::ResultCode kBadName{-601235, "a name or path argument holds a character or segment it may not hold"};
+inline constexpr frame::ResultCode kBadName{-601235, "an argument is refused: a name, path, address or port it may not hold, or a protected account or one another site runs as"};
 
 // Every character is a letter, a digit, "-" or "."; the empty name passes.
 bool host_name_passes(std::string_view name);

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "admin/databases/mssql/server.h"
-#include "admin/databases/device_names.h"
 #include "admin/databases/mssql/statements.h"
 #include "admin/databases/names.h"
 #include "base/number.h"
 #include "frame/bodies.h"
+#include "platform/fs/names.h"
 
 namespace vestra::admin::databases::mssql {
 namespace {
@@ -29,7 +29,7 @@ bool refused_database(const Variant& dbname) { return is_system_database(base::t
 // database's name must name no device there either.
 bool refused_files(const Variant& dbname) {
     const std::string name = base::to_text(dbname);
-    return refused_database(dbname) || is_windows_device_name(name) || !is_one_folder_entry(name + "_Data.MDF");
+    return refused_database(dbname) || platform::fs::is_device_name(name) || !is_one_folder_entry(name + "_Data.MDF");
 }
 
 // A customer's login: no administrator login as the server finds it, no blank
