@@ -61,9 +61,13 @@ Variant deletesite(CallContext& call, Variant& ifid, Variant& ftpid, Variant& ii
     base::PendingError error;
     std::string root;
     error.attempt([&] { root = base::to_text(userpath(call, ifid)); });
-    // Before the site node goes: a new site may take the number at once.
-    error.attempt([&] { domains::delfoldealldomain(call, ifid); });
     const auto number = site_number(ifid);
+    // Before the site node goes: a new site may take the number at once. The map
+    // names sites by their number's text, which "012" is not.
+    error.attempt([&] {
+        Variant site(number.value());
+        domains::delfoldealldomain(call, site);
+    });
     error.attempt([&] { metabase::bind(machine, "IIS://127.0.0.1/W3SVC").remove("IIsWebServer", number.value()); });
     error.attempt([&] { remove_ftp_account(call, ftp_kind(servuftpnum), ftpid, account, servupath, sdomain); });
 

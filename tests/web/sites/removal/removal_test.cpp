@@ -53,6 +53,14 @@ TEST_F(Removal, MissingSiteChangesNothing) {
     EXPECT_TRUE(logs_on("bob", "Pa55-word"));
 }
 
+TEST_F(Removal, DeletesiteOfANumberWithLeadingZerosTakesThatSitesMapLines) {
+    ASSERT_EQ(create(), "1");
+    std::ofstream(component / "isapi" / "SubDomain.ini", std::ios::binary) << "1\t\ta\t\ta.cn\r\n2\t\tb\t\tb.cn\r\n";
+    EXPECT_EQ(remove({{"ifid", "01"}}), "1");
+    EXPECT_FALSE(node_exists(site("1")));
+    EXPECT_EQ(map_bytes(), "2\t\tb\t\tb.cn\r\n");
+}
+
 TEST_F(Removal, DeletesiteTakesEverythingAndTheFilesOnRequest) {
     for (const char* delfilenum : {"0", "1"}) {
         SCOPED_TRACE(delfilenum);
