@@ -22,4 +22,10 @@ inline constexpr size_t case_free_indexed_after_entries = 32768;
 // entry of exactly that name.
 std::optional<std::string> case_free_entry(int folder_fd, std::string_view name);
 
+// Indexes the open folder now, unless it is indexed already: for a writer that
+// goes on putting names in it, whose every name is looked up there at least
+// once, so that those look-ups read the folder no more. It costs the process a
+// watch; nothing happens when the folder cannot be watched or read.
+void index_case_free(int folder_fd);
+
 }  // namespace vestra::platform::fs::detail
