@@ -4,8 +4,10 @@
 // of its entries; then it is read once more into an index of its names, which the
 // kernel's change notices (inotify) keep true as this or any other process
 // creates, renames or deletes entries in it, so a new name costs no folder read.
-// A short process does not index: the kernel takes some milliseconds to tear a
-// watch down when the process ends, more than a few reads of a folder cost.
+// A short process does not index a folder it only looks in: the kernel takes
+// time to tear each watch down when the process ends, more than a few reads of
+// a small folder cost. A writer that goes on putting names in a folder, two
+// look-ups each, has it indexed at once (index_case_free).
 #include <cstddef>
 #include <optional>
 #include <string>
