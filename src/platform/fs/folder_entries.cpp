@@ -39,7 +39,7 @@ void put_in_place(int folder_fd, TempFile& temp, const std::string& name) {
     const NameCreationLock lock(folder_fd);
     const auto entry = find_entry(folder_fd, name);
     if (entry && is_folder(folder_fd, *entry)) fail(errors::permission_denied);
-    temp.rename_to(entry.value_or(name));
+    temp.rename_to(entry.value_or(name), entry.has_value());
 }
 
 }  // namespace vestra::platform::fs::detail

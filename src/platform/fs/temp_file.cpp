@@ -200,10 +200,10 @@ void TempFile::finish(unsigned mode, uint32_t marks, bool sync) {
     if (::close(fd) != 0) fail_errno(errno);
 }
 
-void TempFile::rename_to(const std::string& name) {
+void TempFile::rename_to(const std::string& name, bool over) {
     if (unnamed_) {
         // A new name is linked in at once; an entry there is replaced by a rename.
-        if (link_unnamed(name)) return;
+        if (!over && link_unnamed(name)) return;
         name_file(true);
         close_linked();
     }

@@ -36,8 +36,9 @@ public:
     void copy_from(int fd);
     // Gives it its mode and attribute marks, flushes it to disk when `sync`, closes it.
     void finish(unsigned mode, uint32_t marks, bool sync);
-    // Puts it in place as `name` in the same folder, over any entry of that name.
-    void rename_to(const std::string& name);
+    // Puts it in place as `name` in the same folder, over any entry of that name
+    // (`over`: the caller expects one; false when it has just found none).
+    void rename_to(const std::string& name, bool over = true);
     // Links it in as `name` unless an entry of exactly that name exists (false),
     // then drops the temporary name.
     bool link_as(const std::string& name);
