@@ -34,7 +34,8 @@ public:
     void extend_to(uint64_t size);
     // Appends everything left to read from `fd`.
     void copy_from(int fd);
-    // Gives it its mode and attribute marks, flushes it to disk when `sync`, closes it.
+    // Gives it its mode and attribute marks, flushes it to disk when `sync`, closes
+    // it (an unnamed one once it is linked in: closing would drop it).
     void finish(unsigned mode, uint32_t marks, bool sync);
     // Puts it in place as `name` in the same folder, over any entry of that name
     // (`over`: the caller expects one; false when it has just found none).

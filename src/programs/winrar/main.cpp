@@ -8,8 +8,8 @@
 // them), 7 a command line it does not take.
 // Fault rules: layer "winrar", operation "a" or "x", target the archive path.
 #include <clocale>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
