@@ -21,8 +21,10 @@
 namespace vestra::platform::fs::detail {
 namespace {
 
-// Indexed folders kept at once; the least recently used one goes first.
-constexpr size_t kMostIndexed = 32;
+// Indexed folders kept at once, as many as a FolderWriter keeps open (so a
+// writer going round its folders never drops an index it still needs); the
+// least recently used one goes first.
+constexpr size_t kMostIndexed = 64;
 // Folders whose reads are counted at once; the count starts afresh beyond.
 constexpr size_t kMostCounted = 4096;
 constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
@@ -89,10 +91,11 @@ public:
         return read >= case_free_indexed_after_entries;
     }
 
-    // Indexes the open folder; false when it cannot be watched or read.
+    // Indexes the open folder unless it is indexed; false when it cannot be watched or read.
     bool add(int folder_fd, const struct stat& folder) {
         std::lock_guard lock(mutex_);
         take_notices();
+        if (watch_of_.contains({folder.st_dev, folder.st_ino})) return true;  // by another thread meanwhile
         // Watched before it is read: a change made during the read is in the queue.
         const int watch = notices_.watch("/proc/self/fd/" + std::to_string(folder_fd), kChanges);
         if (watch < 0) return false;
@@ -104,7 +107,7 @@ public:
             forget(watch);
             return false;
         }
-        drop(watch);  // a folder indexed twice (two threads at once) keeps the newer read
+        drop(watch);  // the same watch is never two indexes
         indexes_.emplace(watch, std::move(index));
         watch_of_[{folder.st_dev, folder.st_ino}] = watch;
         entries_read_.erase({folder.st_dev, folder.st_ino});
@@ -180,6 +183,11 @@ std::optional<std::string> case_free_entry(int folder_fd, std::string_view name)
         return std::nullopt;
     if (indexes().read_in_full(folder, count)) indexes().add(folder_fd, folder);
     return found;
+}
+
+void index_case_free(int folder_fd) {
+    struct stat folder;
+    if (::fstat(folder_fd, &folder) == 0) indexes().add(folder_fd, folder);
 }
 
 }  // namespace vestra::platform::fs::detail

@@ -4,8 +4,10 @@
 // of its entries; then it is read once more into an index of its names, which the
 // kernel's change notices (inotify) keep true as this or any other process
 // creates, renames or deletes entries in it, so a new name costs no folder read.
-// A short process does not index: the kernel takes some milliseconds to tear a
-// watch down when the process ends, more than a few reads of a folder cost.
+// A short process does not index a folder it only looks in: the kernel takes
+// time to tear each watch down when the process ends, more than a few reads of
+// a small folder cost. A writer that goes on putting names in a folder, two
+// look-ups each, has it indexed at once (index_case_free).
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,5 +23,11 @@ inline constexpr size_t case_free_indexed_after_entries = 32768;
 // (the first in byte order when several are), or nullopt. The caller has found no
 // entry of exactly that name.
 std::optional<std::string> case_free_entry(int folder_fd, std::string_view name);
+
+// Indexes the open folder now, unless it is indexed already: for a writer that
+// goes on putting names in it, whose every name is looked up there at least
+// once, so that those look-ups read the folder no more. It costs the process a
+// watch; nothing happens when the folder cannot be watched or read.
+void index_case_free(int folder_fd);
 
 }  // namespace vestra::platform::fs::detail

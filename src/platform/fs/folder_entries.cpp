@@ -37,9 +37,9 @@ std::string find_or_make_folder(int folder_fd, const std::string& name, bool& ma
 
 void put_in_place(int folder_fd, TempFile& temp, const std::string& name) {
     const NameCreationLock lock(folder_fd);
-    const std::string entry = find_entry(folder_fd, name).value_or(name);
-    if (is_folder(folder_fd, entry)) fail(errors::permission_denied);
-    temp.rename_to(entry);
+    const auto entry = find_entry(folder_fd, name);
+    if (entry && is_folder(folder_fd, *entry)) fail(errors::permission_denied);
+    temp.rename_to(entry.value_or(name), entry.has_value());
 }
 
 }  // namespace vestra::platform::fs::detail

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vestra::platform::fs {
@@ -33,7 +34,19 @@ std::string upcased_name(std::string_view name) {
     return key;
 }
 
-bool same_name(std::string_view a, std::string_view b) { return a == b || upcased_name(a) == upcased_name(b); }
+bool same_name(std::string_view a, std::string_view b) {
+    // ASCII letters fold among themselves, so names compare byte by byte until
+    // the first byte of a longer character: ICU (and a key of each) only from there.
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t at = 0; at < common; ++at) {
+        if (static_cast<uint8_t>(a[at]) >= 0x80 || static_cast<uint8_t>(b[at]) >= 0x80)
+            return upcased_name(a.substr(at)) == upcased_name(b.substr(at));
+        if (upper(a[at]) != upper(b[at])) return false;
+    }
+    // One is a prefix of the other: a character left over adds to its key.
+    return a.size() == b.size();
+}
 
 bool is_device_name(std::string_view name) {
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/fs/attribute_marks.h"
+#include "platform/fs/case_free_index.h"
 #include "platform/fs/files.h"
 #include "platform/fs/folder_entries.h"
 #include "platform/fs/names.h"
@@ -89,11 +90,12 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // A writer of the located item: refused for a folder or a read-only file.
+// `may_exist` false: a look-up has just found no entry of that name.
 std::unique_ptr<FileWriter::State> writer_state(machine::Machine& machine, std::string path, Located item,
-                                                std::shared_ptr<QuotaLedger> ledger) {
+                                                std::shared_ptr<QuotaLedger> ledger, bool may_exist = true) {
     auto s = std::unique_ptr<FileWriter::State>(
         new FileWriter::State{machine, std::move(path), std::move(item), std::move(ledger), nullptr});
-    if (const auto st = stat_item(s->item)) {
+    if (const auto st = may_exist ? stat_item(s->item) : std::nullopt) {
         if (S_ISDIR(st->st_mode)) fail(errors::permission_denied);
         if (S_ISREG(st->st_mode)) {
             s->marks = read_marks(s->item.parent.get(), s->item.name);
@@ -142,13 +144,21 @@ void FileWriter::commit() {
 
 // The destination and the folders below it that a run of writes has opened,
 // kept open (up to kMostOpen of them) so that entries in any order cost one
-// look-up per folder, not one per switch between folders.
+// look-up per folder, not one per switch between folders. A folder that
+// receives a second entry is indexed (case_free_index.h): each entry is looked
+// up there twice (when begun and when put in place), and a folder likely to
+// receive more is cheaper watched than read for every look-up.
 struct FolderWriter::State {
     struct Folder {
         Fd fd;
         std::filesystem::path host;
         std::string windows;
         uint64_t used = 0;
+        uint64_t entries = 0;  // entries this writer has begun in it while open
+
+        void begin_entry() {
+            if (++entries == 2) index_case_free(fd.get());
+        }
     };
     static constexpr size_t kMostOpen = 64;
 
@@ -180,7 +190,8 @@ struct FolderWriter::State {
         return *folder;
     }
 
-    Folder open_below(const Folder& parent, const std::string& name) {
+    Folder open_below(Folder& parent, const std::string& name) {
+        parent.begin_entry();
         Folder folder;
         folder.windows = parent.windows + "\\" + name;
         machine.check_fault(fault_point("fs", "create_folder"), folder.windows);
@@ -228,14 +239,17 @@ void FolderWriter::make_folders(const std::vector<std::string>& names) { state_-
 FileWriter FolderWriter::file(const std::vector<std::string>& names) {
     if (names.empty()) fail(base::errors::path_not_found);
     State& s = *state_;
-    const State::Folder& folder = s.hold(names, names.size() - 1);
+    State::Folder& folder = s.hold(names, names.size() - 1);
+    folder.begin_entry();
     Located item;
     item.parent = Fd(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0));
     if (!item.parent.valid()) fail_errno(errno);
     item.given = names.back();
-    item.name = find_entry(folder.fd.get(), item.given).value_or(item.given);
+    const auto entry = find_entry(folder.fd.get(), item.given);
+    item.name = entry.value_or(item.given);
     item.host = folder.host / item.name;
-    return FileWriter(writer_state(s.machine, folder.windows + "\\" + item.given, std::move(item), s.ledger));
+    return FileWriter(
+        writer_state(s.machine, folder.windows + "\\" + item.given, std::move(item), s.ledger, entry.has_value()));
 }
 
 }  // namespace vestra::platform::fs

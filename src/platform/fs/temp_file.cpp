@@ -89,6 +89,15 @@ void sweep_once(int folder_fd) {
     if (swept.first_time(folder_fd)) sweep(folder_fd);
 }
 
+// Whether a file open in this process can be linked into a folder by its
+// descriptor (linkat through /proc/self/fd).
+bool can_link_descriptors() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 }  // namespace
 
 bool is_temp_name(std::string_view name) { return writer_of(name).has_value(); }
@@ -97,19 +106,51 @@ void remove_dead_writers_files(int folder_fd) { sweep(folder_fd); }
 
 TempFile::TempFile(int folder_fd) : folder_fd_(folder_fd) {
     sweep_once(folder_fd_);
-    for (int attempt = 0; fd_ < 0; ++attempt) {
+    if (can_link_descriptors()) {
+        fd_ = ::openat(folder_fd_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            unnamed_ = true;
+            return;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail_errno(errno);
+    }
+    name_file(false);
+}
+
+TempFile::~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!name_.empty()) ::unlinkat(folder_fd_, name_.c_str(), 0);
+}
+
+void TempFile::name_file(bool link) {
+    for (int attempt = 0;; ++attempt) {
         name_ = temp_name();
-        fd_ = ::openat(folder_fd_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ < 0 && (errno != EEXIST || attempt > 8)) {
+        const bool made = link ? ::linkat(AT_FDCWD, descriptor_path(fd_).c_str(), folder_fd_, name_.c_str(),
+                                          AT_SYMLINK_FOLLOW) == 0
+                               : (fd_ = ::openat(folder_fd_, name_.c_str(),
+                                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)) >= 0;
+        if (made) return;
+        if (errno != EEXIST || attempt > 8) {
             name_.clear();
             fail_errno(errno);
         }
     }
 }
 
-TempFile::~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!name_.empty()) ::unlinkat(folder_fd_, name_.c_str(), 0);
+bool TempFile::link_unnamed(const std::string& name) {
+    if (::linkat(AT_FDCWD, descriptor_path(fd_).c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST) return false;
+        fail_errno(errno);
+    }
+    close_linked();
+    return true;
+}
+
+void TempFile::close_linked() {
+    // Its content is in the folder now: a late error of close loses nothing of it.
+    ::close(fd_);
+    fd_ = -1;
+    unnamed_ = false;
 }
 
 void TempFile::write(std::string_view bytes) {
@@ -153,17 +194,25 @@ void TempFile::finish(unsigned mode, uint32_t marks, bool sync) {
     if (::fchmod(fd_, mode & 07777) != 0) fail_errno(errno);
     if (marks) write_marks(fd_, marks);
     if (sync && ::fsync(fd_) != 0) fail_errno(errno);
+    if (unnamed_) return;  // closed once linked in: closing it now would drop it
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail_errno(errno);
 }
 
-void TempFile::rename_to(const std::string& name) {
+void TempFile::rename_to(const std::string& name, bool over) {
+    if (unnamed_) {
+        // A new name is linked in at once; an entry there is replaced by a rename.
+        if (!over && link_unnamed(name)) return;
+        name_file(true);
+        close_linked();
+    }
     if (::renameat(folder_fd_, name_.c_str(), folder_fd_, name.c_str()) != 0) fail_errno(errno);
     name_.clear();
 }
 
 bool TempFile::link_as(const std::string& name) {
+    if (unnamed_) return link_unnamed(name);
     // linkat never replaces an entry: of two creators exactly one wins.
     const bool linked = ::linkat(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) == 0;
     if (!linked && errno != EEXIST) fail_errno(errno);

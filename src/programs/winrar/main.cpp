@@ -9,6 +9,7 @@
 // Fault rules: layer "winrar", operation "a" or "x", target the archive path.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
     // Names go through libarchive as UTF-8: it converts each archive's own
     // character set (zip flag, pax, 7z) to and from the locale's.
     std::setlocale(LC_CTYPE, "C.UTF-8");
+    // libarchive turns each zip entry's DOS time into a moment with mktime,
+    // which looks at /etc/localtime again for every entry unless TZ names it.
+    ::setenv("TZ", ":/etc/localtime", 0);
     try {
         return run(argc, argv);
     } catch (const base::Error& e) {

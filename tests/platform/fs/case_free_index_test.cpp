@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -18,6 +17,7 @@
 
 #include "platform/fs/case_free_index.h"
 #include "platform/fs/fd.h"
+#include "platform/fs/folder_watches.h"
 #include "platform/fs/resolve.h"
 
 namespace vestra::platform::fs::detail {
@@ -51,21 +51,6 @@ protected:
         const auto entries = static_cast<size_t>(std::distance(stdfs::directory_iterator(folder), {}));
         for (size_t read = 0; read < case_free_indexed_after_entries; read += entries)
             ASSERT_EQ(look_up(folder, "no such entry"), std::nullopt);
-    }
-
-    // The kernel's watches this process holds on the folder.
-    static int watches_on(const stdfs::path& folder) {
-        struct stat st;
-        if (::stat(folder.c_str(), &st) != 0) return -1;
-        char inode[32];
-        std::snprintf(inode, sizeof inode, " ino:%lx ", static_cast<unsigned long>(st.st_ino));
-        int watches = 0;
-        for (const auto& fd : stdfs::directory_iterator("/proc/self/fdinfo")) {
-            std::ifstream info(fd.path());
-            for (std::string line; std::getline(info, line);)
-                if (line.starts_with("inotify ") && (line + " ").find(inode) != std::string::npos) ++watches;
-        }
-        return watches;
     }
 
     stdfs::path dir;

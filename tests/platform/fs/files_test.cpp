@@ -1,6 +1,9 @@
 // File operations over the emulated drives: read-only honoured, atomic replace,
 // copies and moves, and no symbolic link ever followed.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -8,8 +11,11 @@
 #include <sstream>
 
 #include "base/codepage.h"
+#include "platform/fs/fd.h"
 #include "platform/fs/files.h"
 #include "platform/fs/listing.h"
+#include "platform/fs/streams.h"
+#include "platform/fs/temp_file.h"
 #include "platform/machine/fault_rules.h"
 #include "support/temp_machine.h"
 
@@ -78,6 +84,55 @@ TEST_F(Files, TornWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(error_of([&] { replace_file(*machine, "D:\\web\\store.ini", "new and longer"); }), 70);
     EXPECT_EQ(get(win("D:\\web\\store.ini")), "old");
     EXPECT_EQ(std::distance(stdfs::directory_iterator(win("D:\\web")), stdfs::directory_iterator()), 1);
+}
+
+// A file being written is nothing in its folder until it is put in place: a
+// writer that gives up, or is killed part way, leaves nothing there, and one put
+// over an existing file leaves no second name.
+TEST_F(Files, AFileBeingWrittenIsNothingInItsFolderUntilPutInPlace) {
+    const stdfs::path web = win("D:\\web");
+    put(web / "old.txt", "old");
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : stdfs::directory_iterator(web)) found.push_back(e.path().filename().string());
+        return found;
+    };
+    const std::vector<std::string> only_old{"old.txt"};
+    {
+        FileWriter abandoned(*machine, "D:\\web\\new.txt");
+        abandoned.write("part");
+        EXPECT_EQ(names(), only_old);
+    }
+    EXPECT_EQ(names(), only_old);
+    FileWriter over(*machine, "D:\\web\\OLD.TXT");
+    over.write("replaced");
+    over.commit();
+    EXPECT_EQ(names(), only_old);
+    EXPECT_EQ(get(web / "old.txt"), "replaced");
+
+    int written[2];
+    ASSERT_EQ(::pipe(written), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(written[0]);
+        try {
+            const detail::Fd folder(::open(web.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            detail::TempFile temp(folder.get());
+            temp.write("half of it");
+            if (::write(written[1], "w", 1) == 1) ::pause();
+        } catch (const base::Error&) {
+        }
+        ::_exit(1);
+    }
+    ::close(written[1]);
+    char done = 0;
+    ASSERT_EQ(::read(written[0], &done, 1), 1);  // 0: the child ended before writing
+    ::close(written[0]);
+    EXPECT_EQ(names(), only_old);
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(names(), only_old);
 }
 
 TEST_F(Files, FoldersAreMadeOneLevelAndRemovedOnlyWhenEmpty) {

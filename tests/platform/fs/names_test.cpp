@@ -32,6 +32,12 @@ TEST(Names, CaseIsFoldedOverAllOfUnicode) {
         {"e", "é", false},
         {"a\xff", "A\xff", true},       // bytes that are no UTF-8 stay as they are
         {"a\xff", "a\xfe", false},
+        // ASCII on one side only: "ı" has the uppercase "I", "İ" only itself.
+        {"fıle.txt", "FILE.TXT", true},
+        {"FİLE", "file", false},
+        {"index.htm", "index.html", false},  // a prefix is another name
+        {"index.htm", "INDEX.HTMé", false},
+        {"", "", true},
     };
     for (const Case& c : cases) EXPECT_EQ(same_name(c.a, c.b), c.same) << c.a << " / " << c.b;
 }

@@ -1,12 +1,17 @@
 // Writers at once in one folder: each checks the quota against the usage every
 // writer sees, and each name is matched when its file is put in place. The
 // interleavings are made explicit by running two writers side by side.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 
 #include "platform/fs/files.h"
+#include "platform/fs/folder_watches.h"
 #include "platform/fs/listing.h"
 #include "platform/fs/store_files.h"
 #include "platform/fs/streams.h"
@@ -103,6 +108,50 @@ TEST_F(SharedWrites, ANameMadeInAnotherCaseMeanwhileIsTheFileReplaced) {
     for (const auto& entry : list_folder(*machine, "D:\\site\\names")) names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"first.txt", "README.TXT", "Sub"}));
     EXPECT_EQ(read_file(*machine, "D:\\site\\names\\readme.txt"), "from the archive");
+}
+
+// A writer that goes on in a folder looks names up in an index of it, not by
+// reading it: read or indexed, an entry another process has made there
+// meanwhile, in another case, is the one the writer's file replaces, and a
+// folder made so is refused.
+TEST_F(SharedWrites, EntriesAnotherProcessMadeMeanwhileAreFoundReadOrIndexed) {
+    struct Case {
+        int written_before;
+        bool indexed;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{40, true}}) {
+        const std::string folder = "D:\\site\\w" + std::to_string(c.written_before);
+        FolderWriter writer(*machine, folder);
+        for (int i = 0; i < c.written_before; ++i) write_file(writer, "before" + std::to_string(i) + ".txt", "b");
+        FileWriter file = writer.file({"readme.txt"});
+        FolderWriter second(*machine, folder);  // as a second unpacking would
+        FileWriter notes = second.file({"NOTES"});
+        EXPECT_EQ(watches_on(win(folder)), c.indexed ? 1 : 0) << c.written_before;
+        file.write("from the archive");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::ofstream(win(folder) / "README.TXT") << "made meanwhile";
+            ::_exit(::mkdir((win(folder) / "Notes").c_str(), 0755) == 0 ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(status, 0);
+        file.commit();
+        try {
+            notes.commit();
+            ADD_FAILURE() << c.written_before << ": a file put in place over a folder";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.number(), errors::permission_denied) << c.written_before;
+        }
+        const auto entries = list_folder(*machine, folder);
+        ASSERT_EQ(entries.size(), static_cast<size_t>(c.written_before) + 2) << c.written_before;
+        std::vector<std::string> made;
+        for (const auto& entry : entries)
+            if (!entry.name.starts_with("before")) made.push_back(entry.name);
+        EXPECT_EQ(made, (std::vector<std::string>{"Notes", "README.TXT"})) << c.written_before;
+        EXPECT_EQ(read_file(*machine, folder + "\\readme.txt"), "from the archive") << c.written_before;
+    }
 }
 
 }  // namespace
