@@ -97,6 +97,14 @@ void set_quota(CallContext& call, std::string_view operation, const std::string&
     ignored.attempt([&] { call.nested(operation, args); });
 }
 
+// Closes the connection as releasing an open one does: what the close reports
+// changes no result.
+void release(std::unique_ptr<Connection>& connection) {
+    base::PendingError ignored;
+    if (connection) ignored.attempt([&] { connection->close(); });
+    connection.reset();
+}
+
 Variant finish(std::unique_ptr<Connection>& connection, base::PendingError& error) {
     if (error.pending()) return base::code(kFailed);
     error.attempt([&] { connection->close(); });
@@ -120,7 +128,10 @@ Variant mysqlcreate(CallContext& call, Variant& ftpuser, Variant& password, Vari
     const std::string folder = base::to_text(datapath);
     bool folder_there = false;
     error.attempt([&] { folder_there = platform::fs::folder_exists(call.machine(), folder); });
-    if (!folder_there) return base::code(kCreateNoDataFolder);
+    if (!folder_there) {
+        release(connection);
+        return base::code(kCreateNoDataFolder);
+    }
     if (created) set_quota(call, "addquota", folder + "\\" + name, spnum);
     return finish(connection, error);
 }
