@@ -12,27 +12,34 @@ namespace {
 
 class SpareHelper {
 public:
-    ~SpareHelper() {
-        // A forked copy of this process does not own the helper: leave it be.
-        if (getpid() != owner_) (void)helper_.release();
-    }
+    ~SpareHelper() { forget_if_forked(); }
 
     std::unique_ptr<process::HelperChild> take() {
         std::lock_guard lock(mutex_);
+        forget_if_forked();
         return std::move(helper_);
     }
 
     // The helper that was not kept, to be ended outside the lock.
     std::unique_ptr<process::HelperChild> keep(std::unique_ptr<process::HelperChild> helper) {
         std::lock_guard lock(mutex_);
+        forget_if_forked();
         if (!helper_) helper_ = std::move(helper);
         return helper;
     }
 
 private:
+    // A copy of this process made by fork holds its parent's helper, which it
+    // may neither use nor end: it is left alone, open until this copy ends.
+    void forget_if_forked() {
+        if (getpid() == owner_) return;
+        (void)helper_.release();
+        owner_ = getpid();
+    }
+
     std::mutex mutex_;
     std::unique_ptr<process::HelperChild> helper_;
-    const pid_t owner_ = getpid();
+    pid_t owner_ = getpid();
 };
 
 SpareHelper& spare() {
