@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,14 +95,18 @@ TEST_F(SessionReuse, KeptHelperThatDiedIsReplaced) {
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(kept)));  // reaped, no zombie
 }
 
-TEST_F(SessionReuse, KeptHelperEndsWithItsProcess) {
-    // A process of its own that connects, closes cleanly and exits as programs
-    // do; its helper's id comes back on a pipe. No store connection crosses the fork.
+TEST_F(SessionReuse, KeptHelperEndsWithItsProcessAndAForkedCopyLeavesItsParentsAlone) {
+    const int parents = open_and_close();
+    ASSERT_GT(parents, 0);
+    // A copy of this process that connects, closes cleanly and exits as
+    // programs do; its helper's id comes back on a pipe. No store connection
+    // crosses the fork.
     const std::filesystem::path root = machine->root();
     host.reset();
     machine.reset();
     int report[2];
     ASSERT_EQ(pipe(report), 0);
+    std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         close(report[0]);
@@ -119,11 +124,15 @@ TEST_F(SessionReuse, KeptHelperEndsWithItsProcess) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(reported);
-    // Ended and reaped before the process ended: neither running nor a zombie
+    EXPECT_NE(kept, parents);
+    // Ended and reaped before its process ended: neither running nor a zombie
     // left to whoever adopts orphans.
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(kept)));
+    // This process's own helper lived on and serves it still.
     machine = platform::machine::Machine::open(root);
     host = make_host();
+    EXPECT_EQ(own_helpers(), std::vector<int>{parents});
+    EXPECT_EQ(open_and_close(), parents);
 }
 
 }  // namespace
