@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "platform/odbc/connection_text.h"
-#include "platform/odbc/driver_registry.h"
 #include "platform/odbc/session_protocol.h"
+#include "platform/odbc/spare_helper.h"
 #include "platform/process/helper_child.h"
 #include "platform/process/process.h"
 
@@ -35,7 +35,7 @@ public:
     SessionConnection(machine::Machine& machine, std::string driver, int statement_seconds)
         : machine_(machine), driver_(std::move(driver)), statement_seconds_(statement_seconds) {
         try {
-            child_.emplace(session_program());
+            child_ = detail::take_helper();
         } catch (const process::StartError&) {
             throw Error("SQLAllocHandle", "IM003", 0);
         }
@@ -68,6 +68,7 @@ public:
         require_open();
         connected_ = false;
         ask("SQLDisconnect", {"close"}, statement_seconds_);
+        if (clean_) detail::keep_helper(std::move(child_));
     }
 
 private:
@@ -84,11 +85,13 @@ private:
         const char* failure = kLinkFailure;
         if (child_->send(detail::encode(request), deadline)) answer = receive(deadline, failure);
         if (!answer || answer->empty()) {
+            clean_ = false;
             child_->kill();
             child_.reset();
             throw Error(call, failure, 0);
         }
         if ((*answer)[0] == "error" && answer->size() == 4) {
+            clean_ = false;
             int native = 0;
             try {
                 native = std::stoi((*answer)[3]);
@@ -119,8 +122,10 @@ private:
     machine::Machine& machine_;
     std::string driver_;
     int statement_seconds_;
-    std::optional<process::HelperChild> child_;
+    std::unique_ptr<process::HelperChild> child_;
     bool connected_ = false;
+    // No request failed: only then does the helper serve a later connection.
+    bool clean_ = true;
 };
 
 }  // namespace

@@ -6,12 +6,13 @@
 // and "Query" (target: the statement), "Close" (target: the driver name).
 // Connection texts and server messages never go into a raised error's text.
 //
-// The driver work of each connection runs in a session helper of its own
-// (session_server.h), started without a shell, which gets every value on its
-// socket (never in its arguments or environment): a driver that crashes or
-// hangs ends that connection, never the caller. Each request has a hard
-// wall-clock deadline, its time-out and kDeadlineMargin: at that deadline the
-// helper is killed and the request and every later one fail.
+// The driver work of each connection runs in a session helper (session_server.h),
+// started without a shell, which gets every value on its socket (never in its
+// arguments or environment): a driver that crashes or hangs ends that
+// connection, never the caller. Each request has a hard wall-clock deadline,
+// its time-out and kDeadlineMargin: at that deadline the helper is killed and
+// the request and every later one fail. A helper whose connection closed
+// cleanly serves the next connection of the process (spare_helper.h).
 #include <chrono>
 #include <memory>
 #include <string>

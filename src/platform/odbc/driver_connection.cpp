@@ -11,6 +11,7 @@
 #include "platform/odbc/driver_manager.h"
 #include "platform/odbc/driver_registry.h"
 #include "platform/odbc/session_protocol.h"
+#include "platform/odbc/source_profile.h"
 
 namespace vestra::platform::odbc::detail {
 
@@ -39,21 +40,49 @@ Error error_of(std::string_view call, SQLSMALLINT type, SQLHANDLE handle) {
     return first.value_or(Error(call, "", 0));
 }
 
-// The data source's name in this process's own data source file.
-constexpr const char* kSourceName = "vestra";
+// The data source file of this process: in its memory only, nothing on disk
+// to grow, share or leave half written. The driver manager reads it alone
+// (user data sources), beside the project's driver registrations.
+struct SourceFile {
+    int fd = -1;
+    std::string path;
+};
 
-// Points unixODBC at the project's driver registrations and at a data source
-// file that lives in this process's memory only: nothing on disk to grow,
-// share or leave half written.
-void use_data_sources(const std::string& odbc_ini) {
-    setenv("ODBCSYSINI", driver_registry_folder().c_str(), 1);
-    const int fd = memfd_create("odbc.ini", 0);
-    if (fd < 0 || write(fd, odbc_ini.data(), odbc_ini.size()) != static_cast<ssize_t>(odbc_ini.size()))
-        throw Error("SQLConnect", "IM002", 0);
-    setenv("ODBCINI", ("/proc/self/fd/" + std::to_string(fd)).c_str(), 1);
+const SourceFile& source_file() {
+    static const SourceFile file = [] {
+        SourceFile made;
+        made.fd = memfd_create("odbc.ini", MFD_CLOEXEC);
+        if (made.fd < 0) return made;
+        made.path = "/proc/self/fd/" + std::to_string(made.fd);
+        setenv("ODBCSYSINI", driver_registry_folder().c_str(), 1);
+        setenv("ODBCINI", made.path.c_str(), 1);
+        setenv("ODBCSEARCH", "ODBC_USER_DSN", 1);
+        return made;
+    }();
+    if (file.fd < 0) throw Error("SQLConnect", "IM002", 0);
+    return file;
 }
 
-// One environment for the process, made when its connection opens.
+// Makes the data source file, and what the drivers read of it
+// (source_profile.h), hold the one data source `name` with `entries` ("KEY =
+// value" lines), or none when `name` is empty.
+void use_data_source(const std::string& name, const std::string& entries) {
+    const SourceFile& file = source_file();
+    const std::string text = name.empty() ? std::string() : "[" + name + "]\n" + entries;
+    if (ftruncate(file.fd, 0) != 0 || pwrite(file.fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        throw Error("SQLConnect", "IM002", 0);
+    set_current_source(name, entries);
+}
+
+// A name of its own for each data source of this process: the driver manager
+// keeps what it read of one for some seconds, so a connection never gets the
+// driver of an earlier one.
+std::string new_source_name() {
+    static unsigned sources = 0;
+    return "vestra" + std::to_string(++sources);
+}
+
+// One environment for the process, made when its first connection opens.
 SQLHENV environment() {
     static SQLHENV env = SQL_NULL_HENV;
     if (env == SQL_NULL_HENV) {
@@ -187,7 +216,7 @@ std::optional<std::basic_string<SQLWCHAR>> utf16_of(std::string_view text) {
 // The text goes to the driver as UTF-16: a narrow text would be read in the
 // driver's own character set (Latin-1 for FreeTDS) before the text could name ours.
 DriverConnection::DriverConnection(const std::string& connection_text, int login_seconds, int statement_seconds) {
-    use_data_sources("");
+    use_data_source("", "");
     handles_ = std::make_unique<Handles>(login_seconds, statement_seconds);
     auto in = utf16_of(connection_text);
     if (!in || in->size() > 0x7fff) throw Error("SQLDriverConnect", "HY090", 0);
@@ -201,9 +230,9 @@ DriverConnection::DriverConnection(const std::string& connection_text, int login
 
 DriverConnection::DriverConnection(const std::string& driver, const std::string& settings, std::string login,
                                    std::string password, int login_seconds, int statement_seconds) {
-    use_data_sources(std::string("[") + kSourceName + "]\nDriver = " + driver + "\n" + settings);
+    std::string name = new_source_name();
+    use_data_source(name, "Driver = " + driver + "\n" + settings);
     handles_ = std::make_unique<Handles>(login_seconds, statement_seconds);
-    std::string name = kSourceName;
     const SQLRETURN rc = odbc().SQLConnect(handles_->dbc, reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS,
                                            reinterpret_cast<SQLCHAR*>(login.data()), static_cast<SQLSMALLINT>(login.size()),
                                            reinterpret_cast<SQLCHAR*>(password.data()),

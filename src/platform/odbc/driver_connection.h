@@ -14,7 +14,8 @@ public:
     // SQLDriverConnect with a connection text.
     DriverConnection(const std::string& connection_text, int login_seconds, int statement_seconds);
     // SQLConnect to a data source of `driver` with `settings` ("KEY = value"
-    // lines), kept in a file of this process only; the login and password
+    // lines), kept in this process's memory only (its data source file, and
+    // what the driver reads of it: source_profile.h); the login and password
     // reach the driver apart from any text it parses.
     DriverConnection(const std::string& driver, const std::string& settings, std::string login, std::string password,
                      int login_seconds, int statement_seconds);

@@ -5,8 +5,9 @@
 namespace vestra::platform::odbc::detail {
 namespace {
 
-DriverManager load(const std::string& file) {
+DriverManager load(const std::string& file, const std::string& installer_file) {
     const library::SharedLibrary odbc(file);
+    const library::SharedLibrary installer(installer_file);
     DriverManager api{};
     odbc.resolve("SQLAllocHandle", api.SQLAllocHandle);
     odbc.resolve("SQLConnect", api.SQLConnect);
@@ -22,13 +23,14 @@ DriverManager load(const std::string& file) {
     odbc.resolve("SQLSetConnectAttr", api.SQLSetConnectAttr);
     odbc.resolve("SQLSetEnvAttr", api.SQLSetEnvAttr);
     odbc.resolve("SQLSetStmtAttr", api.SQLSetStmtAttr);
+    installer.resolve("SQLGetPrivateProfileString", api.SQLGetPrivateProfileString);
     return api;
 }
 
 }  // namespace
 
 const DriverManager& driver_manager() {
-    static const DriverManager odbc = load(VESTRA_ODBC_SONAME);
+    static const DriverManager odbc = load(VESTRA_ODBC_SONAME, VESTRA_ODBCINST_SONAME);
     return odbc;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// Inside the odbc layer: unixODBC's driver manager, opened when the first
-// connection opens (platform/library/shared_library.h), so that the many calls
+// Inside the odbc layer: unixODBC's driver manager and its installer library,
+// opened when the first connection opens (platform/library/shared_library.h), so that the many calls
 // that never reach a database do not load it.
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
+#include <odbcinst.h>
 
 namespace vestra::platform::odbc::detail {
 
@@ -24,6 +25,8 @@ struct DriverManager {
     decltype(&::SQLSetConnectAttr) SQLSetConnectAttr;
     decltype(&::SQLSetEnvAttr) SQLSetEnvAttr;
     decltype(&::SQLSetStmtAttr) SQLSetStmtAttr;
+    // The installer library's own, which the drivers read their settings with.
+    decltype(&::SQLGetPrivateProfileString) SQLGetPrivateProfileString;
 };
 
 // Opened once per process; raises base::Error(library::module_not_found) when it

@@ -58,8 +58,9 @@ int number(const std::string& text) {
 
 Message error_answer(const Error& e) { return {"error", e.call(), e.sqlstate(), std::to_string(e.native())}; }
 
-// The answer to one request; `connection` is made by a connect request.
-Message answer(const Message& request, std::unique_ptr<DriverConnection>& connection, bool& done) {
+// The answer to one request; `connection` is made by a connect request and
+// ended by a close.
+Message answer(const Message& request, std::unique_ptr<DriverConnection>& connection) {
     const std::string& kind = request.at(0);
     if (kind == "connect-text" && request.size() == 4 && !connection) {
         connection = std::make_unique<DriverConnection>(request[1], number(request[2]), number(request[3]));
@@ -81,8 +82,10 @@ Message answer(const Message& request, std::unique_ptr<DriverConnection>& connec
         return rows;
     }
     if (kind == "close" && request.size() == 1) {
-        done = true;
-        connection->close();
+        // Gone whether or not the driver reports a fault: the caller ends a
+        // helper whose close failed, and a clean one waits for the next connect.
+        const std::unique_ptr<DriverConnection> closing = std::move(connection);
+        closing->close();
         return {"ok"};
     }
     throw Error("session request", "HY000", 0);
@@ -92,12 +95,12 @@ Message answer(const Message& request, std::unique_ptr<DriverConnection>& connec
 
 int serve_session(int in, int out) {
     std::unique_ptr<DriverConnection> connection;
-    for (bool done = false; !done;) {
+    for (;;) {
         const auto request = read_message(in);
         if (!request || request->empty()) return 0;
         Message reply;
         try {
-            reply = answer(*request, connection, done);
+            reply = answer(*request, connection);
         } catch (const Error& e) {
             reply = error_answer(e);
         } catch (const std::exception&) {
@@ -105,7 +108,6 @@ int serve_session(int in, int out) {
         }
         if (!write_all(out, detail::encode(reply))) return 1;
     }
-    return 0;
 }
 
 }  // namespace vestra::platform::odbc

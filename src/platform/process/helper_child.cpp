@@ -123,6 +123,15 @@ bool HelperChild::receive(char* buffer, size_t size, Deadline deadline) {
     return true;
 }
 
+bool HelperChild::at_rest() const {
+    if (pid_ < 0 || !socket_.valid()) return false;
+    pollfd p{socket_.get(), POLLIN, 0};
+    while (::poll(&p, 1, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return p.revents == 0;
+}
+
 void HelperChild::kill() {
     if (pid_ < 0) return;
     // Its own session and process group: what it started too. A child that

@@ -33,6 +33,9 @@ public:
     bool receive(char* buffer, size_t size, Deadline deadline);
     // Kills it and all it started, at once.
     void kill();
+    // True while it lives and has sent nothing unread: a helper that waits
+    // for its next request. Asks without waiting.
+    bool at_rest() const;
 
 private:
     bool wait_ready(short events, Deadline deadline) const;

@@ -325,6 +325,20 @@ TEST_F(MysqlDatabases, DatabaseNamesStayOneFolderInTheDataFolder) {
     EXPECT_TRUE(can_log_in(MariadbServer::admin_user, MariadbServer::admin_password));
 }
 
+// Where mysql.global_priv cannot be read (MySQL, MariaDB before 10.4, an
+// administrator without the right), the account rows come from mysql.user.
+TEST_F(MysqlDatabases, AccountRowsAreReadFromTheUserTableWhereGlobalPrivFails) {
+    const std::string customer = unique("gpcust"), privileged = unique("gppriv");
+    ASSERT_EQ(create(customer, "pw", unique("gp1")), "1");
+    admin_execute("CREATE USER '" + privileged + "'@'localhost' IDENTIFIED BY 'orig'");
+    admin_execute("GRANT PROCESS ON *.* TO '" + privileged + "'@'localhost'");
+    platform::machine::add_fault_rule(machine->store(),
+                                      {0, "odbc", "Query", "SELECT Host FROM mysql.global_priv *", 1142, "denied"});
+    EXPECT_EQ(create(customer, "pw", unique("gp2")), "1");
+    EXPECT_EQ(create(privileged, "mine", unique("gp3")), "-175123");
+    EXPECT_TRUE(can_log_in(privileged, "orig"));
+}
+
 TEST_F(MysqlDatabases, EveryHostRowIsTriedWhenOneFails) {
     const std::string user = unique("rows");
     ASSERT_EQ(create(user, "old", unique("rows1"), "1"), "1");

@@ -1,8 +1,14 @@
 // Connections over unixODBC: connection-text values, the registered drivers'
-// failure paths, fault rules, and no secret in any error.
+// failure paths, fault rules, no secret in any error, and what a driver reads
+// of its data source.
+#include <stdlib.h>
+
+#include <fstream>
+
 #include "platform/machine/fault_rules.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/connection_text.h"
+#include "platform/odbc/source_profile.h"
 #include "support/temp_machine.h"
 
 namespace vestra::platform::odbc {
@@ -39,6 +45,42 @@ TEST(ConnectionText, ValuesStayOneValueOfTheirKey) {
     }
     EXPECT_EQ(driver_name("Driver={sql server};server=."), "sql server");
     EXPECT_EQ(driver_name("server=.;uid=sa"), "");
+}
+
+// What the session helper answers when a driver reads a profile key: the
+// current data source from memory, anything else from the installer library.
+TEST(SourceProfile, KeysOfTheCurrentSourceFromMemoryAllElseFromTheLibrary) {
+    const std::string file = ::testing::TempDir() + "odbc" + std::to_string(getpid()) + ".ini";
+    std::ofstream(file) << "[elsewhere]\nPORT = 1\n";
+    setenv("ODBCINI", file.c_str(), 1);
+    detail::set_current_source("vestra7", "Driver = MySQL ODBC 5.1 Driver\nSERVER = 127.0.0.1\nPORT = 13307\n");
+    struct Case {
+        const char *section, *key, *fallback;
+        int size;
+        const char* file;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"vestra7", "PORT", "", 64, "odbc.ini", "13307"},
+        {"VESTRA7", "port", "", 64, "ODBC.INI", "13307"},
+        {"vestra7", "Driver", "", 64, "ODBC.INI", "MySQL ODBC 5.1 Driver"},
+        {"vestra7", "SSLCA", "none", 64, "ODBC.INI", "none"},
+        {"vestra7", "SERVER", "", 4, "ODBC.INI", "127"},
+        {"elsewhere", "PORT", "", 64, "ODBC.INI", "1"},
+        {"vestra7", "PORT", "", 64, "odbcinst.ini", ""},
+    };
+    for (const Case& c : cases) {
+        char out[64] = "untouched";
+        const int length = detail::profile_string(c.section, c.key, c.fallback, out, c.size, c.file);
+        EXPECT_EQ(std::string(out), c.expected) << c.section << " " << c.key << " " << c.file;
+        EXPECT_EQ(length, static_cast<int>(c.expected.size())) << c.section << " " << c.key << " " << c.file;
+    }
+    detail::set_current_source("", "");
+    char out[64] = "";
+    detail::profile_string("vestra7", "PORT", "gone", out, sizeof out, "ODBC.INI");
+    EXPECT_EQ(std::string(out), "gone");
+    unsetenv("ODBCINI");
+    std::filesystem::remove(file);
 }
 
 class Odbc : public testing::TempMachine {

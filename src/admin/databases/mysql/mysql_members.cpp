@@ -58,12 +58,22 @@ bool is_privileged_account(Connection& connection, const std::string& ftpuser, c
     }
 }
 
+// The host rows of an account name: from mysql.global_priv, or from mysql.user
+// where that cannot be read (MySQL, MariaDB before 10.4).
+std::vector<std::string> account_hosts(Connection& connection, const std::string& ftpuser) {
+    try {
+        return connection.first_column(account_hosts_query(ftpuser, "global_priv"));
+    } catch (const base::Error&) {
+        return connection.first_column(account_hosts_query(ftpuser, "user"));
+    }
+}
+
 // Whether any host row of the name is such an account: an account of the name
 // at another host is the one the server may pick for a login.
 bool has_privileged_row(Connection& connection, const std::string& ftpuser) {
     std::vector<std::string> hosts;
     try {
-        hosts = connection.first_column(account_hosts_query(ftpuser));
+        hosts = account_hosts(connection, ftpuser);
     } catch (const base::Error&) {
         return true;
     }
@@ -97,6 +107,14 @@ void set_quota(CallContext& call, std::string_view operation, const std::string&
     ignored.attempt([&] { call.nested(operation, args); });
 }
 
+// Closes the connection as releasing an open one does: what the close reports
+// changes no result.
+void release(std::unique_ptr<Connection>& connection) {
+    base::PendingError ignored;
+    if (connection) ignored.attempt([&] { connection->close(); });
+    connection.reset();
+}
+
 Variant finish(std::unique_ptr<Connection>& connection, base::PendingError& error) {
     if (error.pending()) return base::code(kFailed);
     error.attempt([&] { connection->close(); });
@@ -120,7 +138,10 @@ Variant mysqlcreate(CallContext& call, Variant& ftpuser, Variant& password, Vari
     const std::string folder = base::to_text(datapath);
     bool folder_there = false;
     error.attempt([&] { folder_there = platform::fs::folder_exists(call.machine(), folder); });
-    if (!folder_there) return base::code(kCreateNoDataFolder);
+    if (!folder_there) {
+        release(connection);
+        return base::code(kCreateNoDataFolder);
+    }
     if (created) set_quota(call, "addquota", folder + "\\" + name, spnum);
     return finish(connection, error);
 }
@@ -161,7 +182,7 @@ Variant mysqlpass(CallContext& call, Variant& ftpuser, Variant& newpassword, Var
             connection->execute(password_update(user, password));
         } catch (const platform::odbc::Error& e) {
             if (!refuses_update(e)) throw;
-            hosts = connection->first_column(account_hosts_query(user));
+            hosts = account_hosts(*connection, user);
         }
     });
     for (const std::string& host : hosts)

@@ -132,8 +132,8 @@ std::string password_update(const std::string& ftpuser, const std::string& newpa
            ") WHERE User = " + mysql_literal(ftpuser);
 }
 
-std::string account_hosts_query(const std::string& ftpuser) {
-    return "SELECT Host FROM mysql.user WHERE User = " + mysql_literal(ftpuser);
+std::string account_hosts_query(const std::string& ftpuser, std::string_view table) {
+    return "SELECT Host FROM mysql." + std::string(table) + " WHERE User = " + mysql_literal(ftpuser);
 }
 
 std::string set_password(const std::string& ftpuser, const std::string& host, const std::string& newpassword) {

@@ -2,6 +2,7 @@
 // The statements of the MySQL operations, in the order they are sent. Database
 // names go in as `identifiers`, every other text as a 'literal'.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "admin/databases/steps.h"
@@ -17,8 +18,13 @@ std::vector<Step> mysqldel_steps(const std::string& ftpuser, const std::string& 
 // mysqlpass: the password of every host row of an account in the account
 // table; where that table cannot be updated, the hosts to set one by one.
 std::string password_update(const std::string& ftpuser, const std::string& newpassword);
-std::string account_hosts_query(const std::string& ftpuser);
 std::string set_password(const std::string& ftpuser, const std::string& host, const std::string& newpassword);
+
+// The host rows of an account name in the server's account table `table`:
+// "global_priv" where the server has it (MariaDB 10.4 on: "user" is a view
+// over it there, which costs the server several times as much to read), else
+// "user".
+std::string account_hosts_query(const std::string& ftpuser, std::string_view table);
 
 // The grants an account already has at a host. An account that holds anything
 // beyond the grants of a customer (usage, and privileges on databases, tables
