@@ -172,22 +172,28 @@ private:
         if (request.method() != http::verb::get) return refuse(405, target, false);
 
         stream_.expires_never();
-        if (!server_.workers.try_run([self = shared_from_this()] { self->serve(); })) refuse(503, target);
+        // The answer goes out once the worker is free again: a client that sends its
+        // next request as soon as it reads this answer never finds the worker busy.
+        auto reply = std::make_shared<Reply>();
+        const bool taken = server_.workers.try_run(
+            [self = shared_from_this(), reply] { *reply = self->serve(); },
+            [self = shared_from_this(), reply] {
+                net::post(self->stream_.get_executor(), [self, reply] {
+                    self->answer(std::move(*reply), self->parser_->get().keep_alive());
+                });
+            });
+        if (!taken) refuse(503, target);
     }
 
-    // On a worker thread; the answer is written back on the connection's strand.
-    void serve() {
+    // On a worker thread.
+    Reply serve() {
         const auto& request = parser_->get();
         const std::string_view target(request.target().data(), request.target().size());
-        Reply reply;
         try {
-            reply = server_.handler(Request{target, peer_, started_});
+            return server_.handler(Request{target, peer_, started_});
         } catch (const std::exception&) {
-            reply = Reply{500, "error", "text/plain", {}};
+            return Reply{500, "error", "text/plain", {}};
         }
-        net::post(stream_.get_executor(), [self = shared_from_this(), reply = std::move(reply)]() mutable {
-            self->answer(std::move(reply), self->parser_->get().keep_alive());
-        });
     }
 
     static Reply refusal_reply(int status) {

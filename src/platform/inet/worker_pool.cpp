@@ -23,7 +23,8 @@ std::list<WorkerPool::Slot> WorkerPool::take_done() {
     return done;
 }
 
-bool WorkerPool::try_run(std::function<void()> job) {
+bool WorkerPool::try_run(std::function<void()> run, std::function<void()> then) {
+    Job job{std::move(run), std::move(then)};
     std::list<Slot> done;
     bool taken = true;
     {
@@ -50,13 +51,16 @@ bool WorkerPool::try_run(std::function<void()> job) {
     return taken;
 }
 
-void WorkerPool::work(std::list<Slot>::iterator slot, std::function<void()> job) {
+void WorkerPool::work(std::list<Slot>::iterator slot, Job job) {
     std::unique_lock lock(mutex_, std::defer_lock);
     for (;;) {
-        job();
-        job = nullptr;
+        job.run();
         lock.lock();
         ++idle_;
+        lock.unlock();
+        if (job.then) job.then();
+        job = Job{};  // what it holds goes before the wait, outside the lock
+        lock.lock();
         const bool woken = wake_.wait_for(lock, idle_life_, [this] { return !handed_.empty() || stopping_; });
         --idle_;
         if (!woken || handed_.empty()) break;

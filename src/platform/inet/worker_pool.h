@@ -21,7 +21,9 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // False when `most` workers are all busy (or the pool is shutting down).
-    bool try_run(std::function<void()> job);
+    // `then` runs on the same worker once it counts as idle again, so what it
+    // makes visible (an answer) is never seen before the worker can take a job.
+    bool try_run(std::function<void()> job, std::function<void()> then = {});
     // Refuses new jobs and waits for the workers to finish theirs.
     void shutdown();
 
@@ -32,7 +34,10 @@ private:
         std::thread thread;
         bool done = false;
     };
-    void work(std::list<Slot>::iterator slot, std::function<void()> job);
+    struct Job {
+        std::function<void()> run, then;
+    };
+    void work(std::list<Slot>::iterator slot, Job job);
     // The slots of workers that have ended, taken with the lock held and joined
     // after it.
     std::list<Slot> take_done();
@@ -42,7 +47,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable ended_;
-    std::deque<std::function<void()>> handed_;  // never more than the idle workers
+    std::deque<Job> handed_;  // never more than the idle workers
     std::list<Slot> slots_;
     size_t workers_ = 0;
     size_t idle_ = 0;

@@ -50,6 +50,16 @@ TEST(WorkerPool, RunsAtOnceUpToTheMostAndRefusesBeyond) {
     EXPECT_FALSE(ran);
 }
 
+TEST(WorkerPool, WhatAJobPublishesIsSeenOnlyOnceItsWorkerIsFree) {
+    // One worker: a job sent the moment the first one's result is out must be taken.
+    WorkerPool pool(1);
+    std::promise<bool> second_taken;
+    std::promise<void> second_ran;
+    ASSERT_TRUE(pool.try_run([] {}, [&] { second_taken.set_value(pool.try_run([&] { second_ran.set_value(); })); }));
+    EXPECT_TRUE(second_taken.get_future().get());
+    EXPECT_EQ(second_ran.get_future().wait_for(20s), std::future_status::ready);
+}
+
 TEST(WorkerPool, ShutdownWaitsForRunningJobsAndRefusesNewOnes) {
     std::atomic<int> finished = 0;
     WorkerPool pool(4);
