@@ -164,7 +164,10 @@ TEST_F(DriverValues, MysqlAdministratorAccountReachesTheServerExactly) {
     };
     const std::vector<Case> cases{
         {"adm;{x}=" + tag, " pw ", "pw"},
-        {" sp" + tag + " ", "x};PASSWORD=INJ;", "x}"},
+        // A leading blank only: the server drops a user name's trailing blanks when it
+        // reloads its grant tables (any FLUSH PRIVILEGES, of any test at once), and
+        // such an account can no longer log in under its own name.
+        {" sp" + tag, "x};PASSWORD=INJ;", "x}"},
         {"u}" + tag, "\tpw}}\t", "pw}"},
         {"v" + tag, "};pwd=x;", "INJ"},
     };
