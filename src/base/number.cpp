@@ -1,5 +1,6 @@
 #include "base/number.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -73,6 +74,21 @@ std::optional<int64_t> whole_number_of(const Variant& value) {
     const auto n = number_of(value);
     if (!n || std::trunc(*n) != *n || std::fabs(*n) > 9.2e18) return std::nullopt;
     return static_cast<int64_t>(*n);
+}
+
+std::optional<int64_t> digits_number_in(const Variant& value, int64_t least, int64_t most) {
+    std::optional<int64_t> n;
+    if (value.is<std::string>()) {
+        const std::string& text = value.get<std::string>();
+        if (text.empty() || text.size() > std::to_string(most).size() ||
+            !std::all_of(text.begin(), text.end(), is_digit))
+            return std::nullopt;
+        n = std::stoll(text);
+    } else if (value.is<int16_t>() || value.is<int32_t>() || value.is<double>()) {
+        n = whole_number_of(value);
+    }
+    if (!n || *n < least || *n > most) return std::nullopt;
+    return n;
 }
 
 bool equals_number(const Variant& value, double n) {

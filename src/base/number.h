@@ -15,6 +15,10 @@ namespace vestra::base {
 std::optional<double> number_of(const Variant& value);
 // The same, when the value is a whole number that fits 64 bits.
 std::optional<int64_t> whole_number_of(const Variant& value);
+// A number from `least` to `most` given as a number, or as a text of decimal
+// digits alone (no sign, blank or point) and no more of them than `most` has:
+// the form of a site number or a port; nullopt otherwise.
+std::optional<int64_t> digits_number_in(const Variant& value, int64_t least, int64_t most);
 // True when the value reads as the number `n`.
 bool equals_number(const Variant& value, double n);
 

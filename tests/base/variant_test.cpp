@@ -65,6 +65,23 @@ TEST(VariantNumber, NumbersAndTheirDecimalTextsMatch) {
     EXPECT_EQ(whole_number_of(Variant("1e3")), 1000);
 }
 
+TEST(VariantNumber, DigitsNumbersHoldOnlyDigitsAndStayInTheirRange) {
+    const struct {
+        Variant value;
+        std::optional<int64_t> number;
+    } cases[] = {
+        {Variant("80"), 80},           {Variant("00080"), 80},         {Variant("000080"), std::nullopt},
+        {Variant("65535"), 65535},     {Variant("65536"), std::nullopt}, {Variant("0"), std::nullopt},
+        {Variant(" 80"), std::nullopt}, {Variant("+80"), std::nullopt}, {Variant("-1"), std::nullopt},
+        {Variant("8.0"), std::nullopt}, {Variant("&H50"), std::nullopt}, {Variant(""), std::nullopt},
+        {Variant(int16_t{443}), 443},  {Variant(8.0), 8},              {Variant(8.5), std::nullopt},
+        {Variant(int32_t{-1}), std::nullopt}, {Variant(true), std::nullopt}, {Variant(), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(digits_number_in(c.value, 1, 65535), c.number) << to_text(c.value);
+    EXPECT_EQ(digits_number_in(Variant("4294967295"), 1, 4294967295), 4294967295);
+    EXPECT_EQ(digits_number_in(Variant("99999999999"), 1, 4294967295), std::nullopt);
+}
+
 TEST(CodePage, ChineseRoundTripsThroughGbk) {
     const std::string gbk = to_ansi("中文网站");
     EXPECT_EQ(gbk, "\xD6\xD0\xCE\xC4\xCD\xF8\xD5\xBE");

@@ -1,6 +1,5 @@
 #include "web/domains/bindings.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "base/error.h"
@@ -12,26 +11,12 @@ namespace {
 
 constexpr int64_t kHighestPort = 65535;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The port's decimal text; nullopt when `webport` gives no port.
 std::optional<std::string> port_text(const base::Variant& webport) {
-    int64_t port = 0;
-    if (webport.is_empty()) return "80";
-    if (webport.is<std::string>()) {
-        const std::string& text = webport.get<std::string>();
-        if (text.empty()) return "80";
-        if (text.size() > 5 || !std::all_of(text.begin(), text.end(), is_digit)) return std::nullopt;
-        port = std::stoll(text);
-    } else if (webport.is<int16_t>() || webport.is<int32_t>() || webport.is<double>()) {
-        const auto whole = base::whole_number_of(webport);
-        if (!whole) return std::nullopt;
-        port = *whole;
-    } else {
-        return std::nullopt;
-    }
-    if (port < 1 || port > kHighestPort) return std::nullopt;
-    return std::to_string(port);
+    if (webport.is_empty() || (webport.is<std::string>() && webport.get<std::string>().empty())) return "80";
+    const auto port = base::digits_number_in(webport, 1, kHighestPort);
+    if (!port) return std::nullopt;
+    return std::to_string(*port);
 }
 
 // The address's text; nullopt when `idip` is neither empty nor an address.
