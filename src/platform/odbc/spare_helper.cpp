@@ -30,10 +30,11 @@ public:
 
 private:
     // A copy of this process made by fork holds its parent's helper, which it
-    // may neither use nor end: it is left alone, open until this copy ends.
+    // may neither use nor end: it lets go of it, and the parent's stays as it was.
     void forget_if_forked() {
         if (getpid() == owner_) return;
-        (void)helper_.release();
+        if (helper_) helper_->disown();
+        helper_.reset();
         owner_ = getpid();
     }
 

@@ -33,6 +33,9 @@ public:
     bool receive(char* buffer, size_t size, Deadline deadline);
     // Kills it and all it started, at once.
     void kill();
+    // Lets go of it without ending it: for a copy of this process made by fork,
+    // whose child it is not. Only this copy's descriptor of the socket closes.
+    void disown() { pid_ = -1; }
     // True while it lives and has sent nothing unread: a helper that waits
     // for its next request. Asks without waiting.
     bool at_rest() const;
