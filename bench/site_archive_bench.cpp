@@ -13,6 +13,7 @@
 
 #include "bench/support/expect_one.h"
 #include "bench/support/scratch_dir.h"
+#include "bench/support/site_bench.h"
 #include "bench/support/timing.h"
 #include "host/host_object.h"
 #include "platform/machine/machine.h"
@@ -57,21 +58,16 @@ void bsdtar(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long files = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;
-    if (files <= 0) {
-        std::fprintf(stderr, "usage: site_archive_bench [files]\n");
-        return 2;
-    }
+    const long files = bench::count_argument(argc, argv, 2000, "site_archive_bench [files]");
+    if (files == 0) return 2;
     const bench::ScratchDir scratch("archivebench");
     const fs::path& dir = scratch.path();
     try {
-        auto machine = platform::machine::Machine::create(dir / "machine");
-        machine->add_drive('d');
+        auto machine = bench::machine_with_drive_d(dir);
         const fs::path web = machine->drive_folder('d') / "web";
         const uint64_t bytes = make_tree(web / "tree", files);
         testing::store_site(*machine, "1", "D:\\web");
-        fs::create_directories(dir / "component" / "winrar");
-        fs::copy_file(VESTRA_ARCHIVER_FILE, dir / "component" / "winrar" / "WinRAR.exe");
+        bench::install_archiver(dir / "component");
         host::HostObject host(frame::Build::master, dir / "component", machine);
 
         double pack_ours = 1e9, pack_bsdtar = 1e9, unpack_ours = 1e9, unpack_bsdtar = 1e9;

@@ -11,6 +11,7 @@
 
 #include "bench/support/expect_one.h"
 #include "bench/support/scratch_dir.h"
+#include "bench/support/site_bench.h"
 #include "bench/support/timing.h"
 #include "host/host_object.h"
 #include "platform/machine/machine.h"
@@ -26,16 +27,12 @@ using bench::seconds;
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long files = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
-    if (files <= 0) {
-        std::fprintf(stderr, "usage: site_copy_folder_bench [files]\n");
-        return 2;
-    }
+    const long files = bench::count_argument(argc, argv, 10000, "site_copy_folder_bench [files]");
+    if (files == 0) return 2;
     const bench::ScratchDir scratch("copyfolderbench");
     const fs::path& dir = scratch.path();
     try {
-        auto machine = platform::machine::Machine::create(dir / "machine");
-        machine->add_drive('d');
+        auto machine = bench::machine_with_drive_d(dir);
         const fs::path web = machine->drive_folder('d') / "web";
         fs::create_directories(web / "flat");
         for (long i = 0; i < files; ++i)

@@ -11,6 +11,7 @@
 
 #include "bench/support/expect_one.h"
 #include "bench/support/scratch_dir.h"
+#include "bench/support/site_bench.h"
 #include "bench/support/timing.h"
 #include "host/host_object.h"
 #include "platform/machine/machine.h"
@@ -27,16 +28,12 @@ using bench::seconds;
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long entries = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 20000;
-    if (entries <= 0) {
-        std::fprintf(stderr, "usage: site_unpack_order_bench [entries]\n");
-        return 2;
-    }
+    const long entries = bench::count_argument(argc, argv, 20000, "site_unpack_order_bench [entries]");
+    if (entries == 0) return 2;
     const bench::ScratchDir scratch("unpackorderbench");
     const fs::path& dir = scratch.path();
     try {
-        auto machine = platform::machine::Machine::create(dir / "machine");
-        machine->add_drive('d');
+        auto machine = bench::machine_with_drive_d(dir);
         const fs::path web = machine->drive_folder('d') / "web";
         fs::create_directories(web / "theirs");
         // Entry i lies in folder a or b by turns, as an archiver sorting by type writes them.
@@ -46,8 +43,7 @@ int main(int argc, char** argv) {
                              std::string(200, static_cast<char>('a' + i % 26))});
         testing::write_archive(web / "in.zip", "zip", items);
         testing::store_site(*machine, "1", "D:\\web");
-        fs::create_directories(dir / "component" / "winrar");
-        fs::copy_file(VESTRA_ARCHIVER_FILE, dir / "component" / "winrar" / "WinRAR.exe");
+        bench::install_archiver(dir / "component");
         host::HostObject host(frame::Build::master, dir / "component", machine);
 
         double ours = 1e9, theirs = 1e9;

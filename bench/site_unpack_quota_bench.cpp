@@ -12,6 +12,7 @@
 
 #include "bench/support/expect_one.h"
 #include "bench/support/scratch_dir.h"
+#include "bench/support/site_bench.h"
 #include "bench/support/timing.h"
 #include "host/host_object.h"
 #include "platform/machine/machine.h"
@@ -28,11 +29,8 @@ using bench::seconds;
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long entries = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
-    if (entries <= 0) {
-        std::fprintf(stderr, "usage: site_unpack_quota_bench [entries]\n");
-        return 2;
-    }
+    const long entries = bench::count_argument(argc, argv, 10000, "site_unpack_quota_bench [entries]");
+    if (entries == 0) return 2;
     const bench::ScratchDir scratch("unpackquotabench");
     const fs::path& dir = scratch.path();
     try {
@@ -43,8 +41,7 @@ int main(int argc, char** argv) {
             fs::create_directories(folder);
             std::ofstream(folder / ("f" + std::to_string(i) + ".htm")) << std::string(300, static_cast<char>('a' + i % 26));
         }
-        auto machine = platform::machine::Machine::create(dir / "machine");
-        machine->add_drive('d');
+        auto machine = bench::machine_with_drive_d(dir);
         const fs::path free_site = machine->drive_folder('d') / "free";
         const fs::path quota_site = machine->drive_folder('d') / "quota";
         fs::create_directories(free_site);
@@ -57,8 +54,7 @@ int main(int argc, char** argv) {
         testing::store_site(*machine, "2", "D:\\quota");
         if (!platform::quota::add_directory_quota(*machine, {"drives/d/quota", "D:\\quota", int64_t{1} << 40}))
             throw std::runtime_error("no quota");
-        fs::create_directories(dir / "component" / "winrar");
-        fs::copy_file(VESTRA_ARCHIVER_FILE, dir / "component" / "winrar" / "WinRAR.exe");
+        bench::install_archiver(dir / "component");
         host::HostObject host(frame::Build::master, dir / "component", machine);
 
         double without = 1e9, with = 1e9;
