@@ -63,12 +63,19 @@ std::optional<std::string> request_url(std::string_view url) {
     return out;
 }
 
-size_t append_body(char* data, size_t size, size_t count, void* body) {
+struct BodyInto {
+    std::string& text;
+    size_t most;
+};
+
+size_t append_body(char* data, size_t size, size_t count, void* into) {
     const size_t bytes = size * count;
+    auto& body = *static_cast<BodyInto*>(into);
+    if (bytes > body.most - body.text.size()) return 0;  // too long: curl stops with a write error
     try {
-        static_cast<std::string*>(body)->append(data, bytes);
+        body.text.append(data, bytes);
     } catch (...) {
-        return 0;  // makes curl stop with a write error
+        return 0;
     }
     return bytes;
 }
@@ -154,6 +161,7 @@ Fetched request(const CurlLibrary& curl, CURL* h, const std::string& url, const 
         return fetched;
     }
     HeaderWanted wanted{rules.header, {}};
+    BodyInto body{fetched.answer.body, rules.most_bytes};
     bool configured =
         set(curl, h, CURLOPT_URL, url.c_str()) &&
         set(curl, h, CURLOPT_PATH_AS_IS, 1L) &&
@@ -164,7 +172,7 @@ Fetched request(const CurlLibrary& curl, CURL* h, const std::string& url, const 
         set(curl, h, CURLOPT_CONNECTTIMEOUT, connect_timeout_s) &&
         set(curl, h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())) &&
         set(curl, h, CURLOPT_WRITEFUNCTION, &append_body) &&
-        set(curl, h, CURLOPT_WRITEDATA, static_cast<void*>(&fetched.answer.body)) &&
+        set(curl, h, CURLOPT_WRITEDATA, static_cast<void*>(&body)) &&
         set(curl, h, CURLOPT_HEADERFUNCTION, &read_header) &&
         set(curl, h, CURLOPT_HEADERDATA, static_cast<void*>(&wanted)) &&
         set(curl, h, CURLOPT_CONNECT_TO, connect_to.get());

@@ -41,11 +41,15 @@ struct Fetched {
     FetchEnd end = FetchEnd::failed;
     HttpAnswer answer;
 };
+// The most an answer's body may hold: beyond it the fetch fails, so no server
+// makes the caller hold more.
+inline constexpr size_t kMostAnswerBytes = size_t{256} << 20;
 struct FetchRules {
     std::chrono::milliseconds wait;
     // Fails the fetch when the server sends nothing for 60 seconds.
     bool low_speed_cut = true;
     std::string_view header;
+    size_t most_bytes = kMostAnswerBytes;
 };
 Fetched http_fetch(machine::Machine& machine, std::string_view url_bytes, const FetchRules& rules);
 

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_machine.h"
+
 namespace vestra::platform::inet {
 namespace {
 
@@ -245,6 +247,22 @@ TEST_F(HttpGetTest, OnlyHttpIsFetched) {
     EXPECT_EQ(http_get("file:///etc/hostname"), std::nullopt);
     EXPECT_EQ(http_get(server_.base() + "/to-file"), std::nullopt);
     EXPECT_EQ(http_get("127.0.0.1:" + std::to_string(server_.port()) + "/plain"), std::nullopt);
+}
+
+class HttpFetchTest : public testing::TempMachine {
+protected:
+    LoopbackServer server_;
+};
+
+TEST_F(HttpFetchTest, AnAnswerPastItsMostBytesIsAFailure) {
+    ASSERT_TRUE(server_.started());
+    const size_t size = LoopbackServer::big_body().size();
+    for (const size_t most : {size - 1, size}) {
+        const Fetched fetched =
+            http_fetch(*machine, server_.base() + "/big", FetchRules{std::chrono::seconds(20), true, {}, most});
+        EXPECT_EQ(fetched.end, most < size ? FetchEnd::failed : FetchEnd::answered) << most;
+        EXPECT_EQ(fetched.answer.body.size(), most < size ? 0 : size) << most;
+    }
 }
 
 TEST_F(HttpGetTest, BodyCutOffPartWayIsAFailure) {
